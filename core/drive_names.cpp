@@ -1,0 +1,31 @@
+#include "core/drive_names.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+bool IsDriveName(std::wstring_view name) {
+    return std::find(DriveNameTable.begin(), DriveNameTable.end(), name) != DriveNameTable.end();
+}
+
+std::vector<std::wstring> InstalledLetters(std::uint32_t mask) {
+    std::vector<std::wstring> letters;
+    for (int bit = 0; bit < 26; ++bit) {
+        if (mask & (std::uint32_t{1} << bit)) {
+            letters.emplace_back(1, static_cast<wchar_t>(L'A' + bit));
+        }
+    }
+    return letters;
+}
+
+std::vector<std::wstring> FreeNames(const std::vector<std::wstring>& installed) {
+    std::vector<std::wstring> names;
+    for (std::wstring_view name : DriveNameTable) {
+        if (std::find(installed.begin(), installed.end(), name) == installed.end()) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+}  // namespace korvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace korvane {
+
+// The key whose values the system runs at every log-on (below HKEY_LOCAL_MACHINE).
+inline constexpr std::wstring_view RunKeyPath =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Raised by the registry accessor: "Failed to set data for 'X'" and the like.
+class RegistryError : public Error {
+  public:
+    using Error::Error;
+};
+
+enum class RootKey { LocalMachine, CurrentUser };
+enum class KeyAccess { Read, Full };
+
+// The registry as the start-up store needs it: one open key at a time, below
+// a root that each operation sets first.
+class RegistryAccessor {
+  public:
+    virtual ~RegistryAccessor() = default;
+
+    virtual void SetRootKey(RootKey root) = 0;
+    // Opens the key by its full path below the root, closing any key open before.
+    virtual bool OpenKey(std::wstring_view path, bool create, KeyAccess access) = 0;
+    // Stores a REG_SZ value, replacing any value of that name; throws RegistryError.
+    virtual void WriteString(const std::wstring& name, const std::wstring& data) = 0;
+    // False when no key is open.
+    virtual bool ValueExists(const std::wstring& name) = 0;
+    virtual bool DeleteValue(const std::wstring& name) = 0;
+    // Empty when no key is open.
+    virtual std::vector<std::wstring> GetValueNames() = 0;
+    // REG_SZ or REG_EXPAND_SZ (unexpanded) data cut at its first zero; "" for a
+    // value of size 0 or one that cannot be queried; throws RegistryError.
+    virtual std::wstring ReadString(const std::wstring& name) = 0;
+    virtual void CloseKey() = 0;
+};
+
+// The mappings recorded as start-up commands, one value per drive name.
+class StartupStore {
+  public:
+    explicit StartupStore(RegistryAccessor& registry) : registry_(registry) {}
+
+    // Records the command started for the drive name; throws
+    // "Failed to set data for 'L'" when the value cannot be set.
+    void WriteStartupEntry(const std::wstring& letter, const std::wstring& commandText);
+
+    // Deletes the entry of the drive name, if there is one. An entry that exists
+    // but cannot be deleted raises "Failed to delete data for 'L'".
+    void DeleteStartupEntry(const std::wstring& letter);
+
+    // Hands each recorded mapping's listing line to addLine, in the registry's
+    // enumeration order. Lines handed over before an unreadable value stay.
+    void ListRecordedMappings(const std::function<void(const std::wstring& line)>& addLine);
+
+  private:
+    RegistryAccessor& registry_;
+};
+
+}  // namespace korvane

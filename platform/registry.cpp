@@ -1,0 +1,116 @@
+#include "platform/registry.h"
+
+#include <cstring>
+
+namespace korvane {
+namespace {
+
+std::wstring Quoted(const std::wstring& name) {
+    return L"'" + name + L"'";
+}
+
+}  // namespace
+
+void Win32Registry::SetRootKey(RootKey root) {
+    root_ = root == RootKey::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+bool Win32Registry::OpenKey(std::wstring_view path, bool create, KeyAccess access) {
+    CloseKey();
+    const std::wstring subKey(path);
+    const REGSAM sam = access == KeyAccess::Full ? KEY_ALL_ACCESS : KEY_READ;
+    const LONG rc = create ? RegCreateKeyExW(root_, subKey.c_str(), 0, nullptr, 0, sam, nullptr,
+                                             key_.put(), nullptr)
+                           : RegOpenKeyExW(root_, subKey.c_str(), 0, sam, key_.put());
+    if (rc != ERROR_SUCCESS) {
+        key_.release();  // the slot may hold garbage after a failure
+        return false;
+    }
+    return true;
+}
+
+void Win32Registry::WriteString(const std::wstring& name, const std::wstring& data) {
+    const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
+    if (!key_ ||
+        RegSetValueExW(key_.get(), name.c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(data.c_str()), bytes) != ERROR_SUCCESS) {
+        throw RegistryError(L"Failed to set data for " + Quoted(name));
+    }
+}
+
+bool Win32Registry::ValueExists(const std::wstring& name) {
+    return key_ && RegQueryValueExW(key_.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                       ERROR_SUCCESS;
+}
+
+bool Win32Registry::DeleteValue(const std::wstring& name) {
+    return key_ && RegDeleteValueW(key_.get(), name.c_str()) == ERROR_SUCCESS;
+}
+
+std::vector<std::wstring> Win32Registry::GetValueNames() {
+    std::vector<std::wstring> names;
+    if (!key_) {
+        return names;
+    }
+    DWORD longest = 0;
+    RegQueryInfoKeyW(key_.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     &longest, nullptr, nullptr, nullptr);
+    std::wstring buffer(longest + 1, L'\0');
+    for (DWORD index = 0;;) {
+        auto length = static_cast<DWORD>(buffer.size());
+        const LONG rc = RegEnumValueW(key_.get(), index, buffer.data(), &length, nullptr, nullptr,
+                                      nullptr, nullptr);
+        if (rc == ERROR_MORE_DATA) {  // a longer name was added meanwhile
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) {
+            break;
+        }
+        names.emplace_back(buffer.data(), length);
+        ++index;
+    }
+    return names;
+}
+
+std::wstring Win32Registry::ReadString(const std::wstring& name) {
+    DWORD type = 0;
+    DWORD size = 0;
+    if (!key_ ||
+        RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, nullptr, &size) !=
+            ERROR_SUCCESS ||
+        size == 0) {
+        return {};
+    }
+    for (;;) {
+        // Room for a terminator the stored data may lack.
+        std::vector<BYTE> buffer(size + 2 * sizeof(wchar_t), 0);
+        DWORD got = size;
+        const LONG rc =
+            RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, buffer.data(), &got);
+        if (rc == ERROR_MORE_DATA) {  // the value grew since it was sized
+            size = got > size ? got : size * 2;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) {
+            throw RegistryError(L"Failed to get data for " + Quoted(name));
+        }
+        if (type != REG_SZ && type != REG_EXPAND_SZ) {
+            if (got == 0) {
+                return {};
+            }
+            throw RegistryError(L"Invalid data type for " + Quoted(name));
+        }
+        // An odd trailing byte is half a character and is dropped.
+        std::wstring text(got / sizeof(wchar_t), L'\0');
+        std::memcpy(text.data(), buffer.data(), text.size() * sizeof(wchar_t));
+        text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
+        return text;
+    }
+}
+
+void Win32Registry::CloseKey() {
+    key_.reset();
+}
+
+}  // namespace korvane

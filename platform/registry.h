@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/startup_store.h"
+#include "platform/handles.h"
+
+namespace korvane {
+
+// The registry accessor over the wide registry functions.
+class Win32Registry : public RegistryAccessor {
+  public:
+    void SetRootKey(RootKey root) override;
+    bool OpenKey(std::wstring_view path, bool create, KeyAccess access) override;
+    void WriteString(const std::wstring& name, const std::wstring& data) override;
+    bool ValueExists(const std::wstring& name) override;
+    bool DeleteValue(const std::wstring& name) override;
+    std::vector<std::wstring> GetValueNames() override;
+    std::wstring ReadString(const std::wstring& name) override;
+    void CloseKey() override;
+
+  private:
+    HKEY root_ = HKEY_CURRENT_USER;
+    unique_hkey key_;
+};
+
+}  // namespace korvane

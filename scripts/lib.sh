@@ -1,0 +1,70 @@
+# Shared helpers for the set-up scripts; sourced, not run.
+set -euo pipefail
+
+KORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KORVANE_CACHE="${KORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvane}"
+LIBJPEG_PREFIX="$KORVANE_CACHE/libjpeg-turbo-mingw64"
+
+say() { printf '\033[1m== %s\033[0m\n' "$*"; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+_apt_updated=0
+apt_update_once() {
+  if [ "$_apt_updated" -eq 0 ]; then
+    say "apt-get update"
+    as_root apt-get update -qq
+    _apt_updated=1
+  fi
+}
+
+# Installs the Debian packages that are not installed yet.
+ensure_packages() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    apt_update_once
+    say "installing ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+}
+
+BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix libgtest-dev nasm dpkg-dev wine wine64)
+RUN_PACKAGES=(xvfb xauth xdotool imagemagick)
+
+# Debian has no MinGW build of libjpeg, so build the static library from
+# Debian's own source package once and keep it outside the source tree.
+ensure_libjpeg() {
+  if [ -f "$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo/libjpeg-turboConfig.cmake" ]; then
+    return
+  fi
+  say "building libjpeg-turbo for MinGW-w64 into $LIBJPEG_PREFIX"
+  local sources=/etc/apt/sources.list.d/korvane-deb-src.sources
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    as_root tee "$sources" >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    _apt_updated=0
+  fi
+  apt_update_once
+  local work="$KORVANE_CACHE/libjpeg-src"
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && apt-get source -qq libjpeg-turbo >/dev/null 2>&1)
+  local src
+  src="$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)"
+  cmake -S "$src" -B "$work/build" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$KORVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF \
+    -DCMAKE_INSTALL_PREFIX="$LIBJPEG_PREFIX" >/dev/null
+  cmake --build "$work/build" -j"$(nproc)" >/dev/null
+  cmake --install "$work/build" >/dev/null
+  rm -rf "$work"
+}

@@ -1,0 +1,82 @@
+#include <windows.h>
+
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/commands.h"
+#include "core/drive_names.h"
+#include "platform/drives.h"
+
+using namespace korvane;
+
+namespace {
+
+// Polls until the condition holds or the bound passes.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool DrivePresent(const std::wstring& letter) {
+    return (LogicalDriveMask() >> (letter[0] - L'A')) & 1u;
+}
+
+std::wstring TempFolder() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH, buffer);
+    return std::wstring(buffer, length);
+}
+
+TEST(ProcessTest, SubstIsTakenFromTheSystemFolder) {
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(SystemProgramPath(L"subst X: /D"), std::wstring(system, length) + L"\\subst.exe");
+}
+
+TEST(ProcessTest, MapAndUnmapCommandsChangeTheLogicalDrives) {
+    const std::vector<std::wstring> free = FreeNames(InstalledLetters(LogicalDriveMask()));
+    ASSERT_FALSE(free.empty());
+    const std::wstring letter = free.back();
+    const std::wstring folder = TempFolder() + L"korvane process test";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring log = TempFolder() + L"korvane-subst-process-test.log";
+    DeleteFileW(log.c_str());
+    SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", log.c_str());
+
+    RunCommand(MapCommand(letter, folder));
+    EXPECT_TRUE(WaitFor([&] { return DrivePresent(letter); }));
+    RunCommand(UnmapCommand(letter));
+    EXPECT_TRUE(WaitFor([&] { return !DrivePresent(letter); }));
+
+    // The double records the command lines it was started with, unchanged.
+    std::string recorded;
+    EXPECT_TRUE(WaitFor([&] {
+        std::ifstream in(std::string(log.begin(), log.end()), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        recorded = text.str();
+        return std::count(recorded.begin(), recorded.end(), '\n') >= 2;
+    }));
+    const std::string narrowLetter(1, static_cast<char>(letter[0]));
+    const std::string narrowFolder(folder.begin(), folder.end());
+    EXPECT_EQ(recorded, "subst " + narrowLetter + ": \"" + narrowFolder + "\"\nsubst " +
+                            narrowLetter + ": /D\n");
+    SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", nullptr);
+    DeleteFileW(log.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace

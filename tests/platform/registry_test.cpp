@@ -1,0 +1,211 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include "core/commands.h"
+#include "core/drive_names.h"
+
+using namespace korvane;
+
+namespace {
+
+// Works on the prefix's real Run key; every value a test writes is removed
+// again, and values of other programs are left alone.
+class RunKeyTest : public testing::Test {
+  protected:
+    void SetUp() override { RemoveOwnValues(); }
+    void TearDown() override { RemoveOwnValues(); }
+
+    static void RemoveOwnValues() {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, nullptr,
+                                  0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        for (const wchar_t* name : kForeignNames) {
+            RegDeleteValueW(key, name);
+        }
+        for (std::wstring_view name : DriveNameTable) {
+            RegDeleteValueW(key, std::wstring(name).c_str());
+        }
+        RegCloseKey(key);
+    }
+
+    // Writes raw bytes of any type, as another program might.
+    static void PutRaw(const wchar_t* name, DWORD type, const void* data, DWORD size) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0,
+                                KEY_SET_VALUE, &key),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    static void PutString(const wchar_t* name, const std::wstring& text) {
+        PutRaw(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2));
+    }
+
+    struct Raw {
+        DWORD type = REG_NONE;
+        std::vector<BYTE> bytes;
+        bool exists = false;
+    };
+    static Raw GetRaw(const wchar_t* name) {
+        Raw raw;
+        DWORD size = 0;
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name,
+                         RRF_RT_ANY | RRF_NOEXPAND, &raw.type, nullptr, &size) != ERROR_SUCCESS) {
+            return raw;
+        }
+        raw.bytes.resize(size);
+        raw.exists = RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name,
+                                  RRF_RT_ANY | RRF_NOEXPAND, &raw.type, raw.bytes.data(),
+                                  &size) == ERROR_SUCCESS;
+        raw.bytes.resize(size);
+        return raw;
+    }
+
+    static std::vector<std::wstring> EnumerationOrder() {
+        Win32Registry raw;
+        raw.SetRootKey(RootKey::LocalMachine);
+        raw.OpenKey(RunKeyPath, false, KeyAccess::Read);
+        return raw.GetValueNames();
+    }
+
+    std::vector<std::wstring> List() {
+        std::vector<std::wstring> lines;
+        store.ListRecordedMappings([&](const std::wstring& line) { lines.push_back(line); });
+        return lines;
+    }
+
+    static constexpr const wchar_t* kForeignNames[] = {L"A", L"B", L"x", L"XY", L"KorvaneTestApp"};
+
+    Win32Registry registry;
+    StartupStore store{registry};
+};
+
+TEST_F(RunKeyTest, WrittenEntryIsAZeroTerminatedStringEqualToTheCommand) {
+    const std::wstring command = MapCommand(L"M", L"C:\\Мои документы\\照片 α");
+    store.WriteStartupEntry(L"M", command);
+    const Raw raw = GetRaw(L"M");
+    ASSERT_TRUE(raw.exists);
+    EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
+    ASSERT_EQ(raw.bytes.size(), (command.size() + 1) * sizeof(wchar_t));
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(raw.bytes.data())), command);
+}
+
+TEST_F(RunKeyTest, WriteReplacesAValueOfAnotherType) {
+    const DWORD number = 7;
+    PutRaw(L"N", REG_DWORD, &number, sizeof number);
+    store.WriteStartupEntry(L"N", L"subst N: C:\\windows");
+    const Raw raw = GetRaw(L"N");
+    EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(List(), std::vector<std::wstring>{L"  N  <=> C:\\windows"});
+}
+
+TEST_F(RunKeyTest, DeleteRemovesTheEntryAndIgnoresAMissingOne) {
+    store.WriteStartupEntry(L"G", L"subst G: C:\\g");
+    store.DeleteStartupEntry(L"G");
+    EXPECT_FALSE(GetRaw(L"G").exists);
+    EXPECT_NO_THROW(store.DeleteStartupEntry(L"G"));
+}
+
+TEST_F(RunKeyTest, ListingPassesOverForeignValues) {
+    PutString(L"A", L"subst A: C:\\a");
+    PutString(L"B", L"subst B: C:\\b");
+    PutString(L"x", L"subst x: C:\\x");
+    PutString(L"XY", L"subst X: C:\\xy");
+    PutString(L"KorvaneTestApp", L"subst K: C:\\k");
+    PutString(L"D", L"C:\\tools\\updater.exe");
+    PutString(L"U", L"SUBST U: C:\\u");
+    PutString(L"P", L"subst P: \"C:\\Program Files\"");
+    EXPECT_EQ(List(), std::vector<std::wstring>{L"  P  <=> C:\\Program Files"});
+}
+
+TEST_F(RunKeyTest, ListingGivesOneLinePerEntry) {
+    store.WriteStartupEntry(L"H", L"subst H: C:\\h");
+    store.WriteStartupEntry(L"J", L"subst J: C:\\j");
+    store.WriteStartupEntry(L"I", L"subst I: C:\\i");
+    std::vector<std::wstring> lines = List();
+    std::sort(lines.begin(), lines.end());  // the registry promises no order
+    EXPECT_EQ(lines,
+              (std::vector<std::wstring>{L"  H  <=> C:\\h", L"  I  <=> C:\\i", L"  J  <=> C:\\j"}));
+}
+
+TEST_F(RunKeyTest, NonStringValueStopsTheListingWithItsName) {
+    PutString(L"D", L"subst D: C:\\d");
+    const BYTE bytes[] = {1, 2, 3, 4};
+    PutRaw(L"E", REG_BINARY, bytes, sizeof bytes);
+    PutString(L"F", L"subst F: C:\\f");
+    // The lines before the error are those of the entries the registry
+    // enumerates before E, whatever its order.
+    std::vector<std::wstring> expected;
+    for (const std::wstring& name : EnumerationOrder()) {
+        if (name == L"E") {
+            break;
+        }
+        if (name == L"D" || name == L"F") {
+            expected.push_back(L"  " + name + L"  <=> C:\\" + (name == L"D" ? L"d" : L"f"));
+        }
+    }
+    std::vector<std::wstring> lines;
+    try {
+        store.ListRecordedMappings([&](const std::wstring& line) { lines.push_back(line); });
+        FAIL() << "no error raised";
+    } catch (const RegistryError& e) {
+        EXPECT_EQ(e.Message(), L"Invalid data type for 'E'");
+    }
+    EXPECT_EQ(lines, expected);
+    // The key was closed: a write goes through at once.
+    EXPECT_NO_THROW(store.WriteStartupEntry(L"G", L"subst G: C:\\g"));
+}
+
+TEST_F(RunKeyTest, ReadsExpandStringsUnexpandedAndOddData) {
+    const std::wstring expand = L"subst E: %SystemRoot%";
+    PutRaw(L"E", REG_EXPAND_SZ, expand.c_str(), static_cast<DWORD>((expand.size() + 1) * 2));
+    const std::wstring unterminated = L"subst F: C:\\f";
+    PutRaw(L"F", REG_SZ, unterminated.c_str(), static_cast<DWORD>(unterminated.size() * 2));
+    const std::wstring odd = L"subst G: C:\\g";
+    std::vector<BYTE> oddBytes(reinterpret_cast<const BYTE*>(odd.c_str()),
+                               reinterpret_cast<const BYTE*>(odd.c_str()) + odd.size() * 2);
+    oddBytes.push_back(0x41);  // half a character
+    PutRaw(L"G", REG_SZ, oddBytes.data(), static_cast<DWORD>(oddBytes.size()));
+    const std::wstring embedded(L"subst H: C:\\h\0garbage", 21);
+    PutRaw(L"H", REG_SZ, embedded.c_str(), static_cast<DWORD>((embedded.size() + 1) * 2));
+    const std::wstring longPath = L"subst I: C:\\" + std::wstring(5000, L'л');
+    PutString(L"I", longPath);
+
+    registry.SetRootKey(RootKey::LocalMachine);
+    ASSERT_TRUE(registry.OpenKey(RunKeyPath, false, KeyAccess::Read));
+    EXPECT_EQ(registry.ReadString(L"E"), expand);
+    EXPECT_EQ(registry.ReadString(L"F"), unterminated);
+    EXPECT_EQ(registry.ReadString(L"G"), odd);
+    EXPECT_EQ(registry.ReadString(L"H"), L"subst H: C:\\h");
+    EXPECT_EQ(registry.ReadString(L"I"), longPath);
+    registry.CloseKey();
+}
+
+TEST_F(RunKeyTest, EmptyAndSizeZeroValuesReadAsEmptyAndAreSkipped) {
+    PutRaw(L"J", REG_SZ, L"", 2);
+    PutRaw(L"K", REG_BINARY, nullptr, 0);
+    PutRaw(L"L", REG_SZ, nullptr, 0);
+    PutString(L"M", L"subst M: C:\\m");
+    EXPECT_EQ(List(), std::vector<std::wstring>{L"  M  <=> C:\\m"});
+}
+
+TEST_F(RunKeyTest, WithoutAnOpenKeyTheAccessorBehavesAsDocumented) {
+    EXPECT_FALSE(registry.ValueExists(L"C"));
+    EXPECT_FALSE(registry.DeleteValue(L"C"));
+    EXPECT_TRUE(registry.GetValueNames().empty());
+    EXPECT_EQ(registry.ReadString(L"C"), L"");
+    try {
+        registry.WriteString(L"X", L"subst X: C:\\x");
+        FAIL() << "no error raised";
+    } catch (const RegistryError& e) {
+        EXPECT_EQ(e.Message(), L"Failed to set data for 'X'");
+    }
+    registry.SetRootKey(RootKey::LocalMachine);
+    EXPECT_FALSE(registry.OpenKey(L"SOFTWARE\\KorvaneNoSuchKey\\Run", false, KeyAccess::Read));
+    EXPECT_TRUE(registry.GetValueNames().empty());
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// A stand-in for the system's subst, for test prefixes whose own subst maps
+// nothing: "subst L: path" defines the drive, "subst L: /D" removes it.
+// When KORVANE_SUBST_LOG names a file, each command line is appended to it.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cwctype>
+#include <string>
+
+namespace {
+
+int Fail(const std::wstring& message) {
+    std::fwprintf(stdout, L"%ls\n", message.c_str());
+    return 1;
+}
+
+void LogCommandLine() {
+    wchar_t logPath[MAX_PATH];
+    if (!GetEnvironmentVariableW(L"KORVANE_SUBST_LOG", logPath, MAX_PATH)) {
+        return;
+    }
+    const std::wstring line = std::wstring(GetCommandLineW()) + L"\n";
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
+                                          nullptr, 0, nullptr, nullptr);
+    std::string utf8(bytes, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), utf8.data(), bytes,
+                        nullptr, nullptr);
+    HANDLE file = CreateFileW(logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+}
+
+bool DriveExists(wchar_t letter) {
+    return (GetLogicalDrives() >> (letter - L'A')) & 1u;
+}
+
+}  // namespace
+
+int main() {
+    LogCommandLine();
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc != 3) {
+        return Fail(L"Incorrect number of parameters - " +
+                    std::wstring(argc > 1 && argv ? argv[1] : L""));
+    }
+    std::wstring drive = argv[1];
+    const std::wstring target = argv[2];
+    LocalFree(argv);
+
+    if (drive.size() != 2 || drive[1] != L':' || std::towupper(drive[0]) < L'A' ||
+        std::towupper(drive[0]) > L'Z') {
+        return Fail(L"Invalid parameter - " + drive);
+    }
+    drive[0] = static_cast<wchar_t>(std::towupper(drive[0]));
+    if (target == L"/D" || target == L"/d") {
+        if (!DriveExists(drive[0]) ||
+            !DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr)) {
+            return Fail(L"Invalid parameter - " + drive);
+        }
+        return 0;
+    }
+    if (DriveExists(drive[0])) {
+        return Fail(L"Drive already SUBSTed");
+    }
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return Fail(L"Path not found - " + target);
+    }
+    wchar_t full[32768];
+    const DWORD length = GetFullPathNameW(target.c_str(), 32768, full, nullptr);
+    if (length == 0 || length >= 32768 || !DefineDosDeviceW(0, drive.c_str(), full)) {
+        return Fail(L"Path not found - " + target);
+    }
+    return 0;
+}
