@@ -73,45 +73,55 @@ def render(width, height, shade, samples):
 # --- The hard disk, seen from above and a little from the front -------------
 
 def disk_shader(size):
-    s = size / 32.0
-    outline = 1.0 if size >= 32 else 0.8  # in output pixels
-    top = [(5 * s, 5 * s), (27 * s, 5 * s), (30 * s, 18 * s), (2 * s, 18 * s)]
-    front = [(2 * s, 18 * s), (30 * s, 18 * s), (30 * s, 26 * s), (2 * s, 26 * s)]
+    if size >= 32:
+        s, outline = 1.0, 1.0
+        top = [(5, 5), (27, 5), (30, 18), (2, 18)]
+        front = [(2, 18), (30, 18), (30, 26), (2, 26)]
+    else:
+        # The small image gets its own outline on whole pixels, so it stays crisp.
+        s, outline = 0.5, 1.0
+        top = [(3, 2), (13, 2), (15, 9), (1, 9)]
+        front = [(1, 9), (15, 9), (15, 14), (1, 14)]
     dark = (52, 54, 60)
+    top_y0, top_y1 = top[0][1], top[2][1]
+    front_y0, front_y1 = front[0][1], front[2][1]
+    small = size < 32
 
     def shade(x, y):
         if inside_polygon(x, y, top):
             if edge_distance(x, y, top) < outline:
                 return dark
             # Light falls from the back left: the far side is brighter.
-            t = (y - 5 * s) / (13 * s)
+            t = (y - top_y0) / (top_y1 - top_y0)
             base = mix((228, 230, 234), (176, 179, 186), t)
             # A soft sheen across the cover.
             sheen = math.exp(-((x - y * 1.2 - 4 * s) / (5 * s)) ** 2) * 18
             colour = tuple(c + sheen for c in base)
+            if small:
+                return colour
             # Four screws in the corners of the cover.
-            for cx, cy in ((8 * s, 7.5 * s), (24 * s, 7.5 * s), (6.5 * s, 15.5 * s),
-                           (25.5 * s, 15.5 * s)):
-                if size >= 32 and math.hypot(x - cx, y - cy) < 1.0 * s:
+            for cx, cy in ((8, 7.5), (24, 7.5), (6.5, 15.5), (25.5, 15.5)):
+                if math.hypot(x - cx, y - cy) < 1.0:
                     return (120, 122, 128)
             # The raised ring over the platters.
-            ring = math.hypot((x - 16 * s) / 1.0, (y - 11.5 * s) * 1.65)
-            if abs(ring - 6.5 * s) < 0.45 * s * (1.6 if size < 32 else 1):
+            ring = math.hypot(x - 16, (y - 11.5) * 1.65)
+            if abs(ring - 6.5) < 0.45:
                 return (150, 153, 160)
             return colour
         if inside_polygon(x, y, front):
             if edge_distance(x, y, front) < outline:
                 return dark
-            t = (y - 18 * s) / (8 * s)
+            t = (y - front_y0) / (front_y1 - front_y0)
             colour = mix((150, 153, 160), (104, 107, 114), t)
             # The activity light, green and lit.
-            d = math.hypot(x - 25.5 * s, y - 22 * s)
-            if d < 1.6 * s:
-                return mix((170, 255, 150), (30, 170, 40), d / (1.6 * s))
+            led = (12, 11.5) if small else (25.5, 22)
+            d = math.hypot(x - led[0], y - led[1])
+            radius = 1.1 if small else 1.6
+            if d < radius:
+                return mix((170, 255, 150), (30, 170, 40), d / radius)
             # Ventilation slots on the left of the front.
-            if size >= 32 and 5 * s < x < 15 * s and 20.5 * s < y < 23.5 * s:
-                if int((x - 5 * s) / (2 * s)) % 1 == 0 and (x - 5 * s) % (2 * s) < 1.0 * s:
-                    return (70, 72, 78)
+            if not small and 5 < x < 15 and 20.5 < y < 23.5 and (x - 5) % 2 < 1.0:
+                return (70, 72, 78)
             return colour
         return None
 
@@ -227,7 +237,7 @@ FOLDER = [
     ".kYYYYYk........",
     "kYWWWWWYkkkkkkk.",
     "kYWYYYYYYYYYYYk.",
-    "kYWYYYYYYYYYYYkd",
+    "kYWYYYYYYYYYYYk.",
     "kYWYkkkkkkkkkkkk",
     "kYWkLLLLLLLLLLLk",
     "kYkLLLLLLLLLLLk.",
@@ -241,7 +251,6 @@ FOLDER = [
 FOLDER_COLOURS = {
     ".": (255, 0, 255),  # background: the button treats it as transparent
     "k": (96, 72, 0),
-    "d": (160, 140, 90),
     "Y": (240, 200, 64),
     "W": (255, 240, 168),
     "L": (255, 228, 120),
