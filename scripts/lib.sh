@@ -33,7 +33,7 @@ ensure_packages() {
   fi
 }
 
-BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix libgtest-dev nasm dpkg-dev wine wine64)
+BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix libgtest-dev nasm dpkg-dev wine wine64 nsis)
 RUN_PACKAGES=(xvfb xauth xdotool imagemagick)
 
 # Debian has no MinGW build of libjpeg, so build the static library from
