@@ -1,0 +1,149 @@
+#include "ui/controls/check_list_box.h"
+
+#include <windowsx.h>
+#include <vssym32.h>
+
+namespace korvane::ui {
+namespace {
+
+constexpr int kTickBoxSize = 13;  // design pixels
+constexpr int kTickMargin = 2;
+
+}  // namespace
+
+TCheckListBox::TCheckListBox(TWinControl& parent, const ListBoxParams& params)
+    : TListBox(parent, params, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS) {
+    // Opened without the window: a theme opened for it would also become the
+    // theme its border is drawn with.
+    theme_ = OpenTheme(nullptr, L"BUTTON");
+}
+
+bool TCheckListBox::Checked(int index) const {
+    const LRESULT data = SendMessageW(Handle(), LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    return data != LB_ERR && data != 0;
+}
+
+void TCheckListBox::SetChecked(int index, bool checked) {
+    if (index < 0 || index >= Count() || Checked(index) == checked) {
+        return;
+    }
+    SendMessageW(Handle(), LB_SETITEMDATA, static_cast<WPARAM>(index), checked ? 1 : 0);
+    const RECT box = TickBoxRect(index);
+    InvalidateRect(Handle(), &box, FALSE);
+}
+
+int TCheckListBox::TickColumnWidth() const {
+    return Scale(kTickMargin + kTickBoxSize + kTickMargin);
+}
+
+RECT TCheckListBox::TickBoxRect(int index) const {
+    RECT item{};
+    SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&item));
+    const int size = Scale(kTickBoxSize);
+    const int left = item.left + Scale(kTickMargin);
+    const int top = item.top + (item.bottom - item.top - size) / 2;
+    return RECT{left, top, left + size, top + size};
+}
+
+void TCheckListBox::Toggle(int index) {
+    SendMessageW(Handle(), LB_SETITEMDATA, static_cast<WPARAM>(index), Checked(index) ? 0 : 1);
+    RECT item{};
+    SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&item));
+    InvalidateRect(Handle(), &item, FALSE);
+}
+
+LRESULT TCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            const LRESULT hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, lParam);
+            const int index = LOWORD(hit);
+            RECT item{};
+            if (HIWORD(hit) == 0 && SendMessageW(Handle(), LB_GETITEMRECT, index,
+                                                 reinterpret_cast<LPARAM>(&item)) != LB_ERR) {
+                const int x = GET_X_LPARAM(lParam);
+                if (x >= item.left && x < item.left + TickColumnWidth()) {
+                    Toggle(index);  // before the selection and its click event
+                }
+            }
+            return TListBox::WindowProc(message, wParam, lParam);
+        }
+        case WM_CHAR:
+            if (wParam == L' ') {
+                if (const int index = ItemIndex(); index >= 0) {
+                    Toggle(index);
+                }
+                return 0;
+            }
+            return TListBox::WindowProc(message, wParam, lParam);
+        case WM_THEMECHANGED:
+            theme_ = OpenTheme(nullptr, L"BUTTON");
+            return TListBox::WindowProc(message, wParam, lParam);
+        case WM_ENABLE:
+            InvalidateRect(Handle(), nullptr, TRUE);
+            return TListBox::WindowProc(message, wParam, lParam);
+        default:
+            return TListBox::WindowProc(message, wParam, lParam);
+    }
+}
+
+std::optional<LRESULT> TCheckListBox::ParentNotification(UINT message, WPARAM wParam,
+                                                         LPARAM lParam) {
+    if (message == WM_DRAWITEM) {
+        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    return TListBox::ParentNotification(message, wParam, lParam);
+}
+
+void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    const bool enabled = Enabled();
+    RECT text = item.rcItem;
+    text.left += TickColumnWidth();
+    if (item.itemID == static_cast<UINT>(-1)) {  // an empty list with the focus
+        FillSolid(dc, item.rcItem, clWindow);
+        if (item.itemState & ODS_FOCUS) {
+            DrawFocusRect(dc, &item.rcItem);
+        }
+        return;
+    }
+    const int index = static_cast<int>(item.itemID);
+    const bool selected = (item.itemState & ODS_SELECTED) && enabled;
+
+    RECT column = item.rcItem;
+    column.right = text.left;
+    FillSolid(dc, column, clWindow);
+    FillSolid(dc, text, selected ? clHighlight : clWindow);
+
+    RECT box = TickBoxRect(index);
+    const bool checked = Checked(index);
+    if (theme_) {
+        const int state = !enabled ? (checked ? CBS_CHECKEDDISABLED : CBS_UNCHECKEDDISABLED)
+                                   : (checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL);
+        DrawThemeBackground(theme_.get(), dc, BP_CHECKBOX, state, &box, nullptr);
+    } else {
+        UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
+        state |= checked ? DFCS_CHECKED : 0;
+        state |= enabled ? 0 : DFCS_INACTIVE;
+        DrawFrameControl(dc, &box, DFC_BUTTON, state);
+    }
+
+    const std::wstring caption = Item(index);
+    selected_object font(dc, Font());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, !enabled   ? GetSysColor(COLOR_GRAYTEXT)
+                     : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                : FontColor());
+    RECT captionArea = text;
+    captionArea.left += Scale(kTickMargin);
+    DrawTextW(dc, caption.c_str(), -1, &captionArea,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+        DrawFocusRect(dc, &text);
+    }
+}
+
+}  // namespace korvane::ui

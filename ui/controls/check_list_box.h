@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/controls/list_box.h"
+#include "ui/framework/theme.h"
+
+namespace korvane::ui {
+
+// A list whose items each carry a tick box at their left edge. A left press
+// inside the box toggles it before the release, so the click event of that
+// release sees the new tick; a press beside it only selects. The space bar
+// toggles the selected item without a click event. When disabled the list is
+// greyed and takes no input. Ticks set by the program raise no event.
+class TCheckListBox : public TListBox {
+  public:
+    TCheckListBox(TWinControl& parent, const ListBoxParams& params);
+
+    bool Checked(int index) const;
+    void SetChecked(int index, bool checked);
+
+    // Where the tick box of an item is drawn, in client pixels.
+    RECT TickBoxRect(int index) const;
+
+  protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    int TickColumnWidth() const;
+    void Toggle(int index);
+    void DrawItem(const DRAWITEMSTRUCT& item);
+
+    unique_htheme theme_;
+};
+
+}  // namespace korvane::ui

@@ -1,0 +1,29 @@
+#include "ui/controls/edit.h"
+
+namespace korvane::ui {
+
+TEdit::TEdit(TWinControl& parent, const EditParams& params) : TControl(parent, params.control) {
+    DWORD style = WS_VISIBLE | ES_AUTOHSCROLL;
+    style |= params.readOnly ? ES_READONLY : 0;
+    style |= params.control.tabOrder >= 0 ? WS_TABSTOP : 0;
+    CreateSystemControl(L"EDIT", style, WS_EX_CLIENTEDGE);
+}
+
+std::optional<LRESULT> TEdit::ParentNotification(UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
+        if (OnChange) {
+            OnChange();
+        }
+        return 0;
+    }
+    if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT) {
+        // A read-only box keeps the white of a text box, not the grey of a label.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, FontColor());
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    return std::nullopt;
+}
+
+}  // namespace korvane::ui

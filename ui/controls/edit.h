@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/framework/control.h"
+
+namespace korvane::ui {
+
+struct EditParams {
+    ControlParams control;
+    bool readOnly = false;
+};
+
+// A one-line text box; its text is the control's caption.
+class TEdit : public TControl {
+  public:
+    TEdit(TWinControl& parent, const EditParams& params);
+
+    std::wstring Text() const { return Caption(); }
+    void SetText(const std::wstring& text) { SetCaption(text); }
+
+    // The user changed the text.
+    std::function<void()> OnChange;
+
+  protected:
+    std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+}  // namespace korvane::ui

@@ -1,0 +1,96 @@
+#include "ui/controls/label.h"
+
+#include <windowsx.h>
+
+namespace korvane::ui {
+
+TLabel::TLabel(TWinControl& parent, const LabelParams& params)
+    : TLabel(parent, params, L"KorvaneLabel") {}
+
+TLabel::TLabel(TWinControl& parent, const LabelParams& params, const wchar_t* className)
+    : TControl(parent, params.control), label_(params) {
+    CreateCustomControl(className, WS_VISIBLE, 0);
+    FitToText();
+}
+
+void TLabel::SetCaption(const std::wstring& caption) {
+    TControl::SetCaption(caption);
+    FitToText();
+}
+
+void TLabel::FitToText() {
+    if (!label_.autoSize || !Handle()) {
+        return;
+    }
+    window_dc screen(Handle());
+    selected_object font(screen.get(), Font());
+    const std::wstring caption = Caption();
+    RECT text{};
+    DrawTextW(screen.get(), caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SetWindowPos(Handle(), nullptr, 0, 0, text.right, text.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TLabel::RaiseClick() {
+    if (OnClick) {
+        OnClick();
+    }
+}
+
+LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_SETCURSOR:
+            if (label_.handCursor && LOWORD(lParam) == HTCLIENT) {
+                SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                return TRUE;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            pressed_ = true;
+            SetCapture(Handle());
+            return 0;
+        case WM_LBUTTONUP: {
+            if (!pressed_) {
+                return 0;
+            }
+            pressed_ = false;
+            ReleaseCapture();
+            RECT client{};
+            GetClientRect(Handle(), &client);
+            const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (PtInRect(&client, point)) {
+                RaiseClick();
+            }
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            pressed_ = false;
+            return 0;
+        default:
+            break;
+    }
+    return DefaultProc(message, wParam, lParam);
+}
+
+void TLabel::Paint() {
+    PaintBuffer buffer(Handle());
+    HDC dc = buffer.dc();
+    RECT area = buffer.client();
+    FillSolid(dc, area, label_.color);
+    selected_object font(dc, Font());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, Enabled() ? TextColor() : GetSysColor(COLOR_GRAYTEXT));
+    const UINT align = label_.alignment == TextAlignment::Center  ? DT_CENTER
+                       : label_.alignment == TextAlignment::Right ? DT_RIGHT
+                                                                  : DT_LEFT;
+    const std::wstring caption = Caption();
+    DrawTextW(dc, caption.c_str(), -1, &area, align | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+}  // namespace korvane::ui

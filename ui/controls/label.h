@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+
+#include "ui/framework/control.h"
+
+namespace korvane::ui {
+
+enum class TextAlignment { Left, Center, Right };
+
+struct LabelParams {
+    ControlParams control;
+    TextAlignment alignment = TextAlignment::Left;
+    bool autoSize = false;     // the label takes the size of its text
+    bool handCursor = false;   // a link: the hand cursor over it
+    TColor color = clBtnFace;  // the background
+};
+
+// One line of text on the background colour. A click is a left press and
+// release over the label.
+class TLabel : public TControl {
+  public:
+    TLabel(TWinControl& parent, const LabelParams& params);
+
+    void SetCaption(const std::wstring& caption);
+
+    std::function<void()> OnClick;
+
+  protected:
+    TLabel(TWinControl& parent, const LabelParams& params, const wchar_t* className);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The colour of the text now.
+    virtual COLORREF TextColor() const { return FontColor(); }
+    void RaiseClick();
+
+  private:
+    void Paint();
+    void FitToText();
+
+    LabelParams label_;
+    bool pressed_ = false;
+};
+
+}  // namespace korvane::ui

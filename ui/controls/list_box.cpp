@@ -1,0 +1,130 @@
+#include "ui/controls/list_box.h"
+
+#include <windowsx.h>
+
+namespace korvane::ui {
+
+TListBox::TListBox(TWinControl& parent, const ListBoxParams& params)
+    : TControl(parent, params.control) {
+    Create(params, 0);
+}
+
+TListBox::TListBox(TWinControl& parent, const ListBoxParams& params, DWORD extraStyle)
+    : TControl(parent, params.control) {
+    Create(params, extraStyle);
+}
+
+void TListBox::Create(const ListBoxParams& params, DWORD extraStyle) {
+    DWORD style = WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | extraStyle;
+    style |= params.sorted ? LBS_SORT : 0;
+    style |= params.control.tabOrder >= 0 ? WS_TABSTOP : 0;
+    CreateSystemControl(L"LISTBOX", style, WS_EX_CLIENTEDGE);
+    if (params.itemHeight > 0) {
+        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Scale(params.itemHeight));
+    }
+}
+
+int TListBox::AddItem(const std::wstring& text) {
+    return static_cast<int>(
+        SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+void TListBox::DeleteItem(int index) {
+    SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+void TListBox::Clear() {
+    SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+}
+
+int TListBox::Count() const {
+    return static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0));
+}
+
+std::wstring TListBox::Item(int index) const {
+    const LRESULT length = SendMessageW(Handle(), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == LB_ERR) {
+        return {};
+    }
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(Handle(), LB_GETTEXT, static_cast<WPARAM>(index),
+                                        reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied == LB_ERR ? 0 : static_cast<size_t>(copied));
+    return text;
+}
+
+int TListBox::IndexOf(const std::wstring& text) const {
+    // The list's own search ignores case; compare exactly here.
+    for (int index = 0, count = Count(); index < count; ++index) {
+        if (Item(index) == text) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+int TListBox::ItemIndex() const {
+    return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0));
+}
+
+void TListBox::SetItemIndex(int index) {
+    SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void TListBox::RaiseClick() {
+    if (OnClick) {
+        OnClick();
+    }
+}
+
+LRESULT TListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_KEYDOWN:
+        case WM_CHAR: {
+            // The list's own notification comes at different moments on
+            // different systems: compare the selection instead.
+            const int before = ItemIndex();
+            const LRESULT result = DefaultProc(message, wParam, lParam);
+            if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+                pressed_ = true;
+            }
+            if (ItemIndex() != before) {
+                RaiseClick();
+            }
+            return result;
+        }
+        case WM_LBUTTONUP: {
+            const bool wasPressed = pressed_;  // the release of capture below clears it
+            const LRESULT result = DefaultProc(message, wParam, lParam);
+            pressed_ = false;
+            RECT client{};
+            GetClientRect(Handle(), &client);
+            const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (wasPressed && Enabled() && PtInRect(&client, point)) {
+                RaiseClick();
+            }
+            return result;
+        }
+        case WM_CANCELMODE:
+        case WM_CAPTURECHANGED:
+            pressed_ = false;
+            return DefaultProc(message, wParam, lParam);
+        default:
+            return DefaultProc(message, wParam, lParam);
+    }
+}
+
+std::optional<LRESULT> TListBox::ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLORLISTBOX) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, FontColor());
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    (void)lParam;
+    return std::nullopt;
+}
+
+}  // namespace korvane::ui

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/framework/control.h"
+
+namespace korvane::ui {
+
+struct ListBoxParams {
+    ControlParams control;
+    bool sorted = false;  // items take their alphabetical place whatever the order added
+    int itemHeight = 0;   // design pixels; 0 = from the font
+};
+
+// A list of text items, one selectable at a time.
+class TListBox : public TControl {
+  public:
+    TListBox(TWinControl& parent, const ListBoxParams& params);
+
+    // Adds an item (at its sorted place in a sorted list); returns its index.
+    int AddItem(const std::wstring& text);
+    void DeleteItem(int index);
+    void Clear();
+    int Count() const;
+    std::wstring Item(int index) const;
+    // Index of the item with exactly this text (case counts), or -1.
+    int IndexOf(const std::wstring& text) const;
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+    // Raised when a mouse button is released over the list, when a press
+    // moves the selection, and when a key moves the selection.
+    std::function<void()> OnClick;
+
+  protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void RaiseClick();
+
+    // For lists that draw their items themselves.
+    TListBox(TWinControl& parent, const ListBoxParams& params, DWORD extraStyle);
+    std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    void Create(const ListBoxParams& params, DWORD extraStyle);
+
+    bool pressed_ = false;
+};
+
+}  // namespace korvane::ui

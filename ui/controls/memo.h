@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/framework/control.h"
+
+namespace korvane::ui {
+
+struct MemoParams {
+    ControlParams control;
+    bool readOnly = false;
+    bool wordWrap = true;  // off: lines run on, with a horizontal scroll bar
+    bool horizontalScrollBar = false;
+    bool verticalScrollBar = false;
+};
+
+// A multi-line text box. Lines are counted from 0; the count leaves out the
+// empty line after a final line break, so an empty box has no lines.
+class TMemo : public TControl {
+  public:
+    TMemo(TWinControl& parent, const MemoParams& params);
+
+    std::wstring Text() const;
+    void Clear();
+    int LineCount() const;
+    std::wstring Line(int index) const;
+    std::vector<std::wstring> Lines() const;
+    // Adds a line at the end, the box then ending in a line break; the caret
+    // is left after it.
+    void AppendLine(const std::wstring& text);
+    // Deletes a line with its line break; the caret goes to the start of the
+    // line that followed.
+    void DeleteLine(int index);
+
+    // Selection, in characters from the start of the text.
+    int SelectionStart() const;
+    int SelectionEnd() const;
+    void Select(int start, int end);
+    // The line that holds a character position, and where a line starts.
+    int LineOfPosition(int position) const;
+    int LineStart(int index) const;
+    // The line that holds the end of the selection (the caret when none).
+    int CaretLine() const { return LineOfPosition(SelectionEnd()); }
+    // Selects a whole line without its line break.
+    void SelectLine(int index);
+
+    // A mouse click in the box, after it placed the caret.
+    std::function<void()> OnClick;
+
+  protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    int LineLength(int index) const;
+    int TextLength() const;
+    void ReplaceSelection(const std::wstring& text);
+
+    bool readOnly_;
+    bool pressed_ = false;
+};
+
+}  // namespace korvane::ui

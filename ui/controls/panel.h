@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/framework/control.h"
+
+namespace korvane::ui {
+
+// A raised panel that holds other controls; Tab walks into it.
+class TPanel : public TControl {
+  public:
+    TPanel(TWinControl& parent, const ControlParams& params);
+
+  protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    void Paint();
+};
+
+}  // namespace korvane::ui

@@ -1,0 +1,177 @@
+#include "ui/controls/reactive_label.h"
+
+#include <windowsx.h>
+
+namespace korvane::ui {
+namespace {
+
+int MeanChannel(int a, int b) {
+    const int sum = a + b;
+    const int half = sum / 2;
+    // An odd sum lies halfway between two whole numbers: take the even one.
+    return sum % 2 == 0 || half % 2 == 0 ? half : half + 1;
+}
+
+int StepChannel(int from, int to) {
+    if (from < to) {
+        return from + TReactiveLabel::kPulseStep < to ? from + TReactiveLabel::kPulseStep : to;
+    }
+    return from - TReactiveLabel::kPulseStep > to ? from - TReactiveLabel::kPulseStep : to;
+}
+
+UINT ButtonFlag(UINT message) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONUP:
+            return MK_LBUTTON;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_RBUTTONUP:
+            return MK_RBUTTON;
+        default:
+            return MK_MBUTTON;
+    }
+}
+
+}  // namespace
+
+COLORREF TReactiveLabel::Mean(COLORREF a, COLORREF b) {
+    return RGB(MeanChannel(GetRValue(a), GetRValue(b)), MeanChannel(GetGValue(a), GetGValue(b)),
+               MeanChannel(GetBValue(a), GetBValue(b)));
+}
+
+COLORREF TReactiveLabel::StepTowards(COLORREF from, COLORREF to) {
+    return RGB(StepChannel(GetRValue(from), GetRValue(to)),
+               StepChannel(GetGValue(from), GetGValue(to)),
+               StepChannel(GetBValue(from), GetBValue(to)));
+}
+
+TReactiveLabel::TReactiveLabel(TWinControl& parent, const LabelParams& params)
+    : TLabel(parent, params, L"KorvaneReactiveLabel"),
+      hover_(Mean(FontColor(), RGB(255, 255, 255))),
+      down_(Mean(FontColor(), RGB(0, 0, 0))),
+      current_(FontColor()) {}
+
+TReactiveLabel::~TReactiveLabel() {
+    if (Handle()) {
+        KillTimer(Handle(), kPulseTimer);
+    }
+}
+
+LRESULT TReactiveLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_MOUSEMOVE:
+            if (!hovering_) {
+                Enter();
+            }
+            return 0;
+        case WM_MOUSELEAVE:
+            if (heldButtons_ == 0) {
+                Leave();
+            }
+            return 0;
+        case WM_TIMER:
+            if (wParam == kPulseTimer) {
+                Pulse();
+                return 0;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+            Press(ButtonFlag(message));
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            Release(ButtonFlag(message), lParam);
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (heldButtons_ != 0) {  // taken away by another window
+                heldButtons_ = 0;
+                Leave();
+            }
+            return 0;
+        case WM_DESTROY:
+            KillTimer(Handle(), kPulseTimer);
+            break;
+        default:
+            break;
+    }
+    return TLabel::WindowProc(message, wParam, lParam);
+}
+
+void TReactiveLabel::Enter() {
+    hovering_ = true;
+    towardsHover_ = true;
+    // Asked again after a release of capture, which may end the tracking.
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
+    TrackMouseEvent(&track);
+    SetTimer(Handle(), kPulseTimer, kPulseInterval, nullptr);
+}
+
+void TReactiveLabel::Leave() {
+    hovering_ = false;
+    KillTimer(Handle(), kPulseTimer);
+    SetColor(FontColor());
+}
+
+void TReactiveLabel::Pulse() {
+    if (!hovering_ || heldButtons_ != 0) {
+        return;  // paused while a button is held
+    }
+    const COLORREF target = towardsHover_ ? hover_ : FontColor();
+    const COLORREF next = StepTowards(current_, target);
+    if (next == target) {
+        towardsHover_ = !towardsHover_;
+    }
+    SetColor(next);
+}
+
+void TReactiveLabel::Press(UINT button) {
+    if (heldButtons_ == 0) {
+        SetCapture(Handle());
+    }
+    heldButtons_ |= button;
+    SetColor(down_);
+}
+
+void TReactiveLabel::Release(UINT button, LPARAM position) {
+    if (!(heldButtons_ & button)) {
+        return;
+    }
+    heldButtons_ &= ~button;
+    if (heldButtons_ != 0) {
+        return;  // another button is still held
+    }
+    ReleaseCapture();
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const POINT point{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    const bool over = PtInRect(&client, point) != FALSE;
+    if (over) {
+        // Still hovering: the pulse goes on from the hover colour back
+        // towards the normal one.
+        Enter();
+        towardsHover_ = false;
+        SetColor(hover_);
+    } else {
+        Leave();
+    }
+    if (over && button == MK_LBUTTON) {
+        RaiseClick();  // last: the handler may close the window
+    }
+}
+
+void TReactiveLabel::SetColor(COLORREF color) {
+    if (color != current_) {
+        current_ = color;
+        InvalidateRect(Handle(), nullptr, FALSE);
+    }
+}
+
+}  // namespace korvane::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/controls/label.h"
+
+namespace korvane::ui {
+
+// A label whose text answers the pointer. At rest it has its font colour.
+// While the pointer is over it, a 50 ms timer pulses the text towards the
+// hover colour and back, 20 units per channel and tick; while a mouse button
+// is held on it the text is in the down colour and the pulse waits. The hover
+// colour is the mean of the font colour and white, the down colour the mean
+// with black.
+class TReactiveLabel : public TLabel {
+  public:
+    static constexpr UINT_PTR kPulseTimer = 1;
+    static constexpr UINT kPulseInterval = 50;  // milliseconds
+    static constexpr int kPulseStep = 20;
+
+    TReactiveLabel(TWinControl& parent, const LabelParams& params);
+    ~TReactiveLabel() override;
+
+    COLORREF CurrentColor() const noexcept { return current_; }
+    COLORREF NormalColor() const noexcept { return FontColor(); }
+    COLORREF HoverColor() const noexcept { return hover_; }
+    COLORREF DownColor() const noexcept { return down_; }
+    bool Hovering() const noexcept { return hovering_; }
+
+    // Channel by channel: the mean of two colours, a half going to the even
+    // neighbour; and one pulse step from a colour towards another.
+    static COLORREF Mean(COLORREF a, COLORREF b);
+    static COLORREF StepTowards(COLORREF from, COLORREF to);
+
+  protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    COLORREF TextColor() const override { return current_; }
+
+  private:
+    void Enter();
+    void Leave();
+    void Pulse();
+    void Press(UINT button);
+    void Release(UINT button, LPARAM position);
+    void SetColor(COLORREF color);
+
+    COLORREF hover_;
+    COLORREF down_;
+    COLORREF current_;
+    bool hovering_ = false;
+    bool towardsHover_ = true;
+    UINT heldButtons_ = 0;  // MK_ flags of the buttons pressed on the label
+};
+
+}  // namespace korvane::ui

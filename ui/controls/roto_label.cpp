@@ -1,0 +1,49 @@
+#include "ui/controls/roto_label.h"
+
+#include "ui/framework/form.h"
+
+namespace korvane::ui {
+
+TQorRotoLabel::TQorRotoLabel(TWinControl& parent, const ControlParams& params)
+    : TControl(parent, params), turnedFont_(CreateFontFor(FontSpecification(), Form().Dpi(), 900)) {
+    CreateCustomControl(L"KorvaneRotoLabel", WS_VISIBLE, 0);
+}
+
+LRESULT TQorRotoLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        default:
+            return DefaultProc(message, wParam, lParam);
+    }
+}
+
+void TQorRotoLabel::Paint() {
+    PaintBuffer buffer(Handle());
+    HDC dc = buffer.dc();
+    const RECT& area = buffer.client();
+    FillSolid(dc, area, Form().Color());
+    const std::wstring caption = Caption();
+    // Measured upright: the turned text is as wide as the upright one is high.
+    SIZE upright{};
+    {
+        selected_object font(dc, Font());
+        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &upright);
+    }
+    selected_object font(dc, turnedFont_.get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, FontColor());
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    // The text's top-left corner, turned, is its bottom-left on the screen.
+    const int left = (area.right - upright.cy) / 2;
+    const int bottom = (area.bottom + upright.cx) / 2;
+    ExtTextOutW(dc, left, bottom, ETO_CLIPPED, &area, caption.c_str(),
+                static_cast<UINT>(caption.size()), nullptr);
+}
+
+}  // namespace korvane::ui

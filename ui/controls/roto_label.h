@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui/framework/control.h"
+
+namespace korvane::ui {
+
+// A caption turned 90 degrees counter-clockwise, reading from bottom to top,
+// centred both ways and clipped to the label, on the parent's colour. It takes
+// no input: the pointer's messages go to what lies beneath.
+class TQorRotoLabel : public TControl {
+  public:
+    TQorRotoLabel(TWinControl& parent, const ControlParams& params);
+
+  protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    void Paint();
+
+    unique_hfont turnedFont_;
+};
+
+}  // namespace korvane::ui

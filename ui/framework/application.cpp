@@ -1,0 +1,118 @@
+#include "ui/framework/application.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include "ui/framework/guard.h"
+
+namespace korvane::ui {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // Last made, first destroyed: the later forms may be owned by the main form.
+    while (!forms_.empty()) {
+        OwnedForm owned = std::move(forms_.back());
+        forms_.pop_back();
+        owned.clearReference();
+        if (owned.form.get() == mainForm_) {
+            mainForm_ = nullptr;
+        }
+        owned.form.reset();
+    }
+    // A quit message meant for this run must not end the next loop of the thread.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    if (oleInitialized_) {
+        OleUninitialize();
+    }
+    if (Application == this) {
+        Application = nullptr;
+    }
+}
+
+void TApplication::Initialize() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    if (!oleInitialized_) {
+        oleInitialized_ = SUCCEEDED(OleInitialize(nullptr));
+    }
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearReference) {
+    TForm& created = *form;
+    forms_.push_back({std::move(form), std::move(clearReference)});
+    if (!mainForm_) {
+        mainForm_ = &created;
+    }
+    created.ApplyTabOrder();
+    if (created.OnCreate) {
+        Guarded(created.OnCreate);
+    }
+}
+
+bool TApplication::IsForm(HWND window) const noexcept {
+    for (const OwnedForm& owned : forms_) {
+        if (owned.form->Handle() == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int TApplication::Run() {
+    if (mainForm_) {
+        mainForm_->Show();
+    }
+    MSG message;
+    while (!terminated_) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            terminated_ = true;
+            break;
+        }
+        HandleMessage(message);
+    }
+    return 0;
+}
+
+void TApplication::ProcessMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            terminated_ = true;
+            break;
+        }
+        HandleMessage(message);
+    }
+}
+
+void TApplication::Terminate() {
+    if (!terminated_) {
+        terminated_ = true;
+        PostQuitMessage(0);
+    }
+}
+
+bool TApplication::HandleDialogKeys(MSG& message) {
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) {
+        return false;
+    }
+    HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    return root && IsForm(root) && IsDialogMessageW(root, &message);
+}
+
+void TApplication::HandleMessage(MSG& message) {
+    if (HandleDialogKeys(message)) {
+        return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+}  // namespace korvane::ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/framework/form.h"
+
+namespace korvane::ui {
+
+// The program's run: its title, its forms and its message loop. One exists at
+// a time; it is reachable as Application while it lives, and destroying it
+// destroys its forms and clears their process-wide references.
+class TApplication {
+  public:
+    TApplication();
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Prepares the common controls and COM (for the shell's dialogs).
+    void Initialize();
+
+    const std::wstring& Title() const noexcept { return title_; }
+    void SetTitle(const std::wstring& title) { title_ = title; }
+
+    // Makes a form; the first one made is the main form. The reference is set
+    // before the form's OnCreate runs and cleared when the form is destroyed.
+    template <typename T>
+    void CreateForm(T*& reference) {
+        auto form = std::make_unique<T>();
+        reference = form.get();
+        T** slot = &reference;
+        Adopt(std::move(form), [slot] { *slot = nullptr; });
+    }
+
+    TForm* MainForm() const noexcept { return mainForm_; }
+    bool IsForm(HWND window) const noexcept;
+
+    // Shows the main form and handles messages until the main form closes.
+    int Run();
+    // Handles the messages waiting now, as the loop would; for modal waits and tests.
+    void ProcessMessages();
+    // Ends the run: the loop stops at its next message.
+    void Terminate();
+    bool Terminated() const noexcept { return terminated_; }
+
+  private:
+    struct OwnedForm {
+        std::unique_ptr<TForm> form;
+        std::function<void()> clearReference;
+    };
+    void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearReference);
+    // Dialog keys (Tab, Enter, Esc, arrows) for the form the message is meant for.
+    bool HandleDialogKeys(MSG& message);
+    void HandleMessage(MSG& message);
+
+    std::wstring title_;
+    std::vector<OwnedForm> forms_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool oleInitialized_ = false;
+};
+
+// The application of the running program; null when there is none.
+extern TApplication* Application;
+
+}  // namespace korvane::ui

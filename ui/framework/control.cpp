@@ -1,0 +1,206 @@
+#include "ui/framework/control.h"
+
+#include <commctrl.h>
+
+#include "ui/framework/form.h"
+#include "ui/framework/guard.h"
+
+namespace korvane::ui {
+namespace {
+
+constexpr wchar_t kControlProperty[] = L"Korvane.Control";
+constexpr UINT_PTR kSubclassId = 1;
+
+void RegisterCustomClass(const wchar_t* className, WNDPROC procedure) {
+    WNDCLASSEXW existing{sizeof existing};
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &existing)) {
+        return;
+    }
+    // No background brush: these controls paint every pixel themselves.
+    WNDCLASSEXW windowClass{sizeof windowClass};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = className;
+    RegisterClassExW(&windowClass);
+}
+
+}  // namespace
+
+std::optional<LRESULT> ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND source = nullptr;
+    switch (message) {
+        case WM_COMMAND:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+            source = reinterpret_cast<HWND>(lParam);
+            break;
+        case WM_NOTIFY:
+            source = reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+            break;
+        case WM_DRAWITEM:
+            source = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
+            break;
+        default:
+            return std::nullopt;
+    }
+    TControl* control = source ? TControl::FromHandle(source) : nullptr;
+    return control ? control->ParentNotification(message, wParam, lParam) : std::nullopt;
+}
+
+TControl::TControl(TWinControl& parent, const ControlParams& params)
+    : form_(parent.Form()),
+      parent_(parent.Handle()),
+      params_(params),
+      tabOrder_(params.tabOrder),
+      fontSpec_(params.font.value_or(parent.Form().Font())) {
+    font_ = CreateFontFor(fontSpec_, form_.Dpi());
+}
+
+TControl::~TControl() {
+    form_.Unregister(this);
+    if (Handle()) {
+        form_.RemoveHint(Handle());
+        Detach();
+        window_.reset();
+    }
+}
+
+TControl* TControl::FromHandle(HWND window) noexcept {
+    return static_cast<TControl*>(GetPropW(window, kControlProperty));
+}
+
+int TControl::Scale(int designPixels) const {
+    return form_.Scale(designPixels);
+}
+
+void TControl::CreateSystemControl(const wchar_t* className, DWORD style, DWORD exStyle) {
+    const Bounds& b = params_.bounds;
+    window_.reset(
+        CreateWindowExW(exStyle, className, params_.caption.c_str(), style | WS_CHILD,
+                        Scale(b.left), Scale(b.top), Scale(b.width), Scale(b.height), parent_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
+                        GetModuleHandleW(nullptr), nullptr));
+    if (Handle()) {
+        subclassed_ = SetWindowSubclass(Handle(), SubclassProc, kSubclassId,
+                                        reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+        Attach();
+    }
+}
+
+void TControl::CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle) {
+    RegisterCustomClass(className, CustomProc);
+    const Bounds& b = params_.bounds;
+    CreateWindowExW(exStyle, className, params_.caption.c_str(), style | WS_CHILD, Scale(b.left),
+                    Scale(b.top), Scale(b.width), Scale(b.height), parent_,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
+                    GetModuleHandleW(nullptr), this);
+    if (Handle()) {
+        Attach();
+    }
+}
+
+void TControl::Attach() {
+    SetPropW(Handle(), kControlProperty, this);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    form_.Register(this);
+    if (!params_.hint.empty()) {
+        form_.AddHint(Handle(), params_.hint);
+    }
+}
+
+void TControl::Detach() noexcept {
+    HWND window = Handle();
+    RemovePropW(window, kControlProperty);
+    if (subclassed_) {
+        RemoveWindowSubclass(window, SubclassProc, kSubclassId);
+        subclassed_ = false;
+    } else {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    }
+}
+
+LRESULT CALLBACK TControl::CustomProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<TControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_.reset(window);
+    }
+    auto* self = reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->Dispatch(message, wParam, lParam);
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR self) {
+    (void)window;
+    return reinterpret_cast<TControl*>(self)->Dispatch(message, wParam, lParam);
+}
+
+LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCDESTROY) {
+        // Destroyed with its parent: forget the window, it is gone.
+        HWND window = Handle();
+        const bool subclassed = subclassed_;
+        Detach();
+        window_.release();
+        return subclassed ? DefSubclassProc(window, message, wParam, lParam)
+                          : DefWindowProcW(window, message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    Guarded([&] { result = WindowProc(message, wParam, lParam); });
+    return result;
+}
+
+LRESULT TControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefaultProc(message, wParam, lParam);
+}
+
+LRESULT TControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return subclassed_ ? DefSubclassProc(Handle(), message, wParam, lParam)
+                       : DefWindowProcW(Handle(), message, wParam, lParam);
+}
+
+std::optional<LRESULT> TControl::ParentNotification(UINT, WPARAM, LPARAM) {
+    return std::nullopt;
+}
+
+std::wstring TControl::Caption() const {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void TControl::SetCaption(const std::wstring& caption) {
+    SetWindowTextW(Handle(), caption.c_str());
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+bool TControl::Enabled() const noexcept {
+    return IsWindowEnabled(Handle()) != FALSE;
+}
+
+void TControl::SetEnabled(bool enabled) {
+    EnableWindow(Handle(), enabled ? TRUE : FALSE);
+}
+
+bool TControl::Visible() const noexcept {
+    return (GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void TControl::SetVisible(bool visible) {
+    ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void TControl::SetFocus() {
+    ::SetFocus(Handle());
+}
+
+}  // namespace korvane::ui

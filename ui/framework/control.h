@@ -1,0 +1,114 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/handles.h"
+#include "ui/framework/graphics.h"
+
+namespace korvane::ui {
+
+class TForm;
+
+// Position and size in design pixels (96 DPI), in the parent's client area.
+struct Bounds {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Anything that has a window and can hold controls: a form or a panel.
+class TWinControl {
+  public:
+    TWinControl() = default;
+    TWinControl(const TWinControl&) = delete;
+    TWinControl& operator=(const TWinControl&) = delete;
+    virtual ~TWinControl() = default;
+
+    HWND Handle() const noexcept { return window_.get(); }
+    // The form the window belongs to (the form itself for a form).
+    virtual TForm& Form() noexcept = 0;
+
+  protected:
+    unique_hwnd window_;
+};
+
+// What every control is made with.
+struct ControlParams {
+    Bounds bounds;
+    std::wstring caption;
+    std::optional<FontSpec> font;  // the form's font when absent
+    std::wstring hint;             // shown as a tool tip when the pointer rests
+    int tabOrder = -1;             // place among its siblings; -1 = not in the tab order
+};
+
+// A control: a window of its own inside a form or a panel. Controls of the
+// system's classes are subclassed, controls drawn here have their own class;
+// either way their messages arrive at WindowProc.
+class TControl : public TWinControl {
+  public:
+    ~TControl() override;
+
+    TForm& Form() noexcept override { return form_; }
+    static TControl* FromHandle(HWND window) noexcept;
+
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& caption);
+    bool Enabled() const noexcept;
+    void SetEnabled(bool enabled);
+    bool Visible() const noexcept;
+    void SetVisible(bool visible);
+    void SetFocus();
+    int TabOrder() const noexcept { return tabOrder_; }
+    // The control's font colour and its font, at the form's DPI.
+    COLORREF FontColor() const noexcept { return ColorToRgb(fontSpec_.color); }
+    HFONT Font() const noexcept { return font_.get(); }
+    const FontSpec& FontSpecification() const noexcept { return fontSpec_; }
+
+    // Presses the control as a user would (buttons); used for Enter and Esc.
+    virtual void Click() {}
+
+    // Messages the parent receives about this control (WM_COMMAND, WM_NOTIFY,
+    // WM_CTLCOLOR*, WM_DRAWITEM) are handed over here. nullopt = not handled.
+    virtual std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam);
+
+  protected:
+    TControl(TWinControl& parent, const ControlParams& params);
+
+    // Makes a control of a system class ("LISTBOX", "EDIT"...).
+    void CreateSystemControl(const wchar_t* className, DWORD style, DWORD exStyle);
+    // Makes a control of this program's own class, registered on first use.
+    void CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle);
+
+    // This control's messages; the default passes them to the class's own handling.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    int Scale(int designPixels) const;
+    const ControlParams& Params() const noexcept { return params_; }
+
+  private:
+    static LRESULT CALLBACK CustomProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR self);
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    void Attach();
+    void Detach() noexcept;
+
+    TForm& form_;
+    HWND parent_;
+    ControlParams params_;
+    int tabOrder_;
+    FontSpec fontSpec_;
+    unique_hfont font_;
+    bool subclassed_ = false;
+};
+
+// Hands a notification that a container (form or panel) received about one of
+// its controls to that control. nullopt = not about a control, or not handled.
+std::optional<LRESULT> ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace korvane::ui

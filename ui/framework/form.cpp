@@ -1,0 +1,348 @@
+#include "ui/framework/form.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "ui/framework/application.h"
+#include "ui/framework/guard.h"
+#include "ui/resource_ids.h"
+
+namespace korvane::ui {
+namespace {
+
+constexpr wchar_t kFormClass[] = L"KorvaneForm";
+
+// The DPI of the screen the program draws for.
+int ScreenDpi() {
+    window_dc screen(nullptr);
+    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+    return dpi > 0 ? dpi : 96;
+}
+
+// The application icon at the size the system asks for.
+HICON ApplicationIcon(int metricX, int metricY) {
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KORVANE),
+                                         IMAGE_ICON, GetSystemMetrics(metricX),
+                                         GetSystemMetrics(metricY), LR_SHARED));
+}
+
+RECT WindowRectOf(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT ClientRectOf(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return rect;
+}
+
+void RegisterFormClass(WNDPROC procedure) {
+    WNDCLASSEXW existing{sizeof existing};
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), kFormClass, &existing)) {
+        return;
+    }
+    WNDCLASSEXW windowClass{sizeof windowClass};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hIcon = ApplicationIcon(SM_CXICON, SM_CYICON);
+    windowClass.hIconSm = ApplicationIcon(SM_CXSMICON, SM_CYSMICON);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kFormClass;
+    RegisterClassExW(&windowClass);
+}
+
+}  // namespace
+
+TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
+    RegisterFormClass(StaticProc);
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    style |= params.border == BorderStyle::Sizeable ? WS_THICKFRAME : 0;
+    style |= params.minimizeBox ? WS_MINIMIZEBOX : 0;
+    style |= params.maximizeBox ? WS_MAXIMIZEBOX : 0;
+    const DWORD exStyle = WS_EX_CONTROLPARENT;
+
+    int width = Scale(params.width);
+    int height = Scale(params.height);
+    if (params.clientWidth > 0 || params.clientHeight > 0) {
+        RECT frame{0, 0, Scale(params.clientWidth), Scale(params.clientHeight)};
+        AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+        width = frame.right - frame.left;
+        height = frame.bottom - frame.top;
+    }
+    // Forms after the first belong to the main form: they stay above it, have
+    // no taskbar button of their own and go with it when it is minimised.
+    HWND owner =
+        Application && Application->MainForm() ? Application->MainForm()->Handle() : nullptr;
+    CreateWindowExW(exStyle, kFormClass, params.caption.c_str(), style, CW_USEDEFAULT,
+                    CW_USEDEFAULT, width, height, owner, nullptr, GetModuleHandleW(nullptr), this);
+}
+
+TForm::~TForm() {
+    hints_.reset();
+    if (Handle()) {
+        SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);  // nothing reaches a dying form
+    }
+    window_.reset();
+}
+
+TForm* TForm::FromHandle(HWND window) noexcept {
+    return reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK TForm::StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_.reset(window);
+    }
+    TForm* self = FromHandle(window);
+    if (!self) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        self->window_.release();
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    Guarded([&] { result = self->WindowProc(message, wParam, lParam); });
+    return result;
+}
+
+LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto result = ReflectToControl(message, wParam, lParam)) {
+        return *result;
+    }
+    switch (message) {
+        case WM_COMMAND:
+            return HandleCommand(wParam);
+        case WM_ERASEBKGND:
+            FillSolid(reinterpret_cast<HDC>(wParam), ClientRectOf(Handle()), params_.color);
+            return 1;
+        case DM_GETDEFID:
+            if (defaultButton_ && defaultButton_->Handle()) {
+                return MAKELRESULT(GetDlgCtrlID(defaultButton_->Handle()), DC_HASDEFID);
+            }
+            return 0;
+        case WM_ACTIVATE:
+            OnActivate(wParam);
+            return 0;
+        case WM_CLOSE:
+            Close();
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(Handle(), message, wParam, lParam);
+}
+
+LRESULT TForm::HandleCommand(WPARAM wParam) {
+    // Enter and Esc from the dialog keys come as IDOK and IDCANCEL.
+    const WORD id = LOWORD(wParam);
+    TControl* button = id == IDOK ? defaultButton_ : id == IDCANCEL ? cancelButton_ : nullptr;
+    if (button && button->Enabled() && button->Visible()) {
+        button->Click();
+    }
+    return 0;
+}
+
+void TForm::OnActivate(WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(Handle(), focus)) {
+            lastFocus_ = focus;  // given back when the form is active again
+        }
+        return;
+    }
+    if (HIWORD(wParam)) {
+        return;  // minimised
+    }
+    HWND target = lastFocus_;
+    if (!target || !IsWindow(target) || !IsChild(Handle(), target) || !IsWindowEnabled(target) ||
+        !IsWindowVisible(target)) {
+        target = FirstTabStop();
+    }
+    ::SetFocus(target ? target : Handle());
+}
+
+HWND TForm::FirstTabStop() const {
+    // Depth first through the children, in tab order, into panels.
+    std::vector<HWND> pending{GetWindow(Handle(), GW_CHILD)};
+    while (!pending.empty()) {
+        HWND child = pending.back();
+        pending.pop_back();
+        if (!child) {
+            continue;
+        }
+        pending.push_back(GetWindow(child, GW_HWNDNEXT));
+        if (!IsWindowVisible(child) || !IsWindowEnabled(child)) {
+            continue;
+        }
+        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+        if (style & WS_TABSTOP) {
+            return child;
+        }
+        if (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
+            pending.push_back(GetWindow(child, GW_CHILD));
+        }
+    }
+    return nullptr;
+}
+
+void TForm::Show() {
+    if (Visible()) {
+        return;
+    }
+    if (OnShow) {
+        Guarded(OnShow);  // the form is shown even when its handler failed
+    }
+    if (!shownBefore_ && params_.position == FormPosition::ScreenCenter) {
+        CenterOnScreen();
+    }
+    shownBefore_ = true;
+    ShowWindow(Handle(), SW_SHOW);
+}
+
+void TForm::Hide() {
+    ShowWindow(Handle(), SW_HIDE);
+}
+
+void TForm::Close() {
+    bool canClose = true;
+    if (OnCloseQuery) {
+        OnCloseQuery(canClose);
+    }
+    if (!canClose) {
+        return;
+    }
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+    } else {
+        Hide();
+    }
+}
+
+bool TForm::Visible() const noexcept {
+    return IsWindowVisible(Handle()) != FALSE;
+}
+
+void TForm::CenterOnScreen() {
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - Width()) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - Height()) / 2;
+    SetWindowPos(Handle(), nullptr, std::max(left, 0), std::max(top, 0), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::wstring TForm::Caption() const {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void TForm::SetCaption(const std::wstring& caption) {
+    SetWindowTextW(Handle(), caption.c_str());
+}
+
+int TForm::Left() const {
+    return WindowRectOf(Handle()).left;
+}
+int TForm::Top() const {
+    return WindowRectOf(Handle()).top;
+}
+int TForm::Width() const {
+    const RECT rect = WindowRectOf(Handle());
+    return rect.right - rect.left;
+}
+int TForm::Height() const {
+    const RECT rect = WindowRectOf(Handle());
+    return rect.bottom - rect.top;
+}
+int TForm::ClientWidth() const {
+    return ClientRectOf(Handle()).right;
+}
+int TForm::ClientHeight() const {
+    return ClientRectOf(Handle()).bottom;
+}
+
+void TForm::SetWidth(int width) {
+    SetWindowPos(Handle(), nullptr, 0, 0, width, Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetHeight(int height) {
+    SetWindowPos(Handle(), nullptr, 0, 0, Width(), height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::AddHint(HWND control, const std::wstring& text) {
+    if (!hints_) {
+        hints_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                                     GetModuleHandleW(nullptr), nullptr));
+        if (!hints_) {
+            return;
+        }
+    }
+    TOOLINFOW tool{sizeof tool};
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(hints_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TForm::RemoveHint(HWND control) noexcept {
+    if (!hints_) {
+        return;
+    }
+    TOOLINFOW tool{sizeof tool};
+    tool.hwnd = Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    SendMessageW(hints_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TForm::Register(TControl* control) {
+    controls_.push_back(control);
+}
+
+void TForm::Unregister(TControl* control) noexcept {
+    std::erase(controls_, control);
+    if (defaultButton_ == control) {
+        defaultButton_ = nullptr;
+    }
+    if (cancelButton_ == control) {
+        cancelButton_ = nullptr;
+    }
+}
+
+void TForm::ApplyTabOrder() {
+    // The dialog keys walk siblings in Z order: put each parent's children in
+    // tab order, those outside it after.
+    std::vector<TControl*> ordered = controls_;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
+        const int orderA = a->TabOrder() < 0 ? INT_MAX : a->TabOrder();
+        const int orderB = b->TabOrder() < 0 ? INT_MAX : b->TabOrder();
+        return orderA < orderB;
+    });
+    std::vector<std::pair<HWND, HWND>> lastOfParent;  // parent, last child placed
+    for (TControl* control : ordered) {
+        HWND parent = GetParent(control->Handle());
+        auto last = std::find_if(lastOfParent.begin(), lastOfParent.end(),
+                                 [parent](const auto& entry) { return entry.first == parent; });
+        HWND after = last == lastOfParent.end() ? HWND_TOP : last->second;
+        SetWindowPos(control->Handle(), after, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+        if (last == lastOfParent.end()) {
+            lastOfParent.emplace_back(parent, control->Handle());
+        } else {
+            last->second = control->Handle();
+        }
+    }
+}
+
+}  // namespace korvane::ui

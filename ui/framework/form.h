@@ -1,0 +1,114 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/framework/control.h"
+#include "ui/framework/graphics.h"
+
+namespace korvane::ui {
+
+enum class BorderStyle { Single, Sizeable };
+enum class FormPosition { AsDesigned, ScreenCenter };
+
+// How a form looks when it is made. Sizes are design pixels (96 DPI); give
+// either the client size or the outer size (frame included).
+struct FormParams {
+    std::wstring caption;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    int width = 0;
+    int height = 0;
+    BorderStyle border = BorderStyle::Single;
+    bool minimizeBox = true;
+    bool maximizeBox = false;
+    FontSpec font;
+    TColor color = clBtnFace;
+    FormPosition position = FormPosition::ScreenCenter;
+};
+
+// A top-level window of the program. A form is made hidden with its controls
+// (members of the derived class); the application then runs OnCreate. Forms
+// are never modal: Close hides them, and closing the main form ends the run.
+class TForm : public TWinControl {
+  public:
+    explicit TForm(const FormParams& params);
+    ~TForm() override;
+
+    TForm& Form() noexcept override { return *this; }
+    static TForm* FromHandle(HWND window) noexcept;
+
+    std::function<void()> OnCreate;
+    std::function<void()> OnShow;
+    std::function<void(bool& canClose)> OnCloseQuery;
+
+    // Makes the form visible; does nothing when it is visible already. OnShow
+    // runs first; on the first showing the form is then centred if designed so.
+    void Show();
+    void Hide();
+    // Asks OnCloseQuery; then hides the form, or ends the run for the main form.
+    void Close();
+    bool Visible() const noexcept;
+
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& caption);
+    // Outer size and place in device pixels, frame included.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetWidth(int width);
+    void SetHeight(int height);
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    int Dpi() const noexcept { return dpi_; }
+    // Design pixels (96 DPI) to device pixels of this form.
+    int Scale(int designPixels) const noexcept { return ScalePixels(designPixels, dpi_); }
+    const FontSpec& Font() const noexcept { return params_.font; }
+    TColor Color() const noexcept { return params_.color; }
+
+    // Enter presses the default button, Esc the cancel button.
+    void SetDefaultButton(TControl* button) noexcept { defaultButton_ = button; }
+    void SetCancelButton(TControl* button) noexcept { cancelButton_ = button; }
+    TControl* DefaultButton() const noexcept { return defaultButton_; }
+
+    // Tool tips of the controls.
+    void AddHint(HWND control, const std::wstring& text);
+    void RemoveHint(HWND control) noexcept;
+    HWND HintWindow() const noexcept { return hints_.get(); }
+
+    // Book-keeping of the controls, done by TControl.
+    int NextControlId() noexcept { return nextControlId_++; }
+    void Register(TControl* control);
+    void Unregister(TControl* control) noexcept;
+
+    // Puts the controls in their tab order; run once they all exist.
+    void ApplyTabOrder();
+
+  protected:
+    // This form's messages; the default handles what every form needs.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+  private:
+    static LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleCommand(WPARAM wParam);
+    void OnActivate(WPARAM wParam);
+    void CenterOnScreen();
+    HWND FirstTabStop() const;
+
+    FormParams params_;
+    int dpi_ = 96;
+    bool shownBefore_ = false;
+    HWND lastFocus_ = nullptr;
+    TControl* defaultButton_ = nullptr;
+    TControl* cancelButton_ = nullptr;
+    int nextControlId_ = 100;  // clear of IDOK and IDCANCEL
+    std::vector<TControl*> controls_;
+    unique_hwnd hints_;
+};
+
+}  // namespace korvane::ui

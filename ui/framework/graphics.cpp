@@ -1,0 +1,57 @@
+#include "ui/framework/graphics.h"
+
+namespace korvane::ui {
+
+COLORREF ColorToRgb(TColor color) {
+    if ((color & 0xFF000000u) == 0xFF000000u) {
+        return GetSysColor(static_cast<int>(color & 0xFFu));
+    }
+    return color;
+}
+
+unique_hfont CreateFontFor(const FontSpec& spec, int dpi, int escapement) {
+    LOGFONTW font{};
+    font.lfHeight = ScalePixels(spec.height, dpi);
+    font.lfEscapement = escapement;
+    font.lfOrientation = escapement;
+    font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+    font.lfUnderline = spec.underline ? TRUE : FALSE;
+    font.lfCharSet = spec.charset;
+    // Turned text needs an outline font; TrueType is asked for then.
+    font.lfOutPrecision = escapement != 0 ? OUT_TT_PRECIS : OUT_DEFAULT_PRECIS;
+    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    font.lfQuality = DEFAULT_QUALITY;
+    font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    spec.name.copy(font.lfFaceName, LF_FACESIZE - 1);
+    return unique_hfont(CreateFontIndirectW(&font));
+}
+
+PaintBuffer::PaintBuffer(HWND window) : window_(window) {
+    BeginPaint(window_, &paint_);
+    GetClientRect(window_, &client_);
+    const int width = client_.right > 0 ? client_.right : 1;
+    const int height = client_.bottom > 0 ? client_.bottom : 1;
+    memory_.reset(CreateCompatibleDC(paint_.hdc));
+    bitmap_.reset(CreateCompatibleBitmap(paint_.hdc, width, height));
+    if (memory_ && bitmap_) {
+        previousBitmap_ = SelectObject(memory_.get(), bitmap_.get());
+    } else {
+        memory_.reset();  // out of GDI memory: draw straight onto the window
+    }
+}
+
+PaintBuffer::~PaintBuffer() {
+    if (memory_) {
+        BitBlt(paint_.hdc, 0, 0, client_.right, client_.bottom, memory_.get(), 0, 0, SRCCOPY);
+        SelectObject(memory_.get(), previousBitmap_);
+    }
+    EndPaint(window_, &paint_);
+}
+
+void FillSolid(HDC dc, const RECT& rect, TColor color) {
+    // ExtTextOut with ETO_OPAQUE fills without a brush to create.
+    SetBkColor(dc, ColorToRgb(color));
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+}
+
+}  // namespace korvane::ui

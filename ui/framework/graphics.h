@@ -1,0 +1,73 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/handles.h"
+
+namespace korvane::ui {
+
+// A colour as the designer gives it: an RGB value, or a system colour marked
+// by the high byte (so it follows the user's colour scheme).
+using TColor = COLORREF;
+inline constexpr TColor SystemColor(int index) {
+    return 0xFF000000u | static_cast<TColor>(index);
+}
+inline constexpr TColor clBtnFace = SystemColor(COLOR_BTNFACE);
+inline constexpr TColor clWindow = SystemColor(COLOR_WINDOW);
+inline constexpr TColor clWindowText = SystemColor(COLOR_WINDOWTEXT);
+inline constexpr TColor clHighlight = SystemColor(COLOR_HIGHLIGHT);
+inline constexpr TColor clGrayText = SystemColor(COLOR_GRAYTEXT);
+inline constexpr TColor clBlack = RGB(0, 0, 0);
+inline constexpr TColor clBlue = RGB(0, 0, 255);
+inline constexpr TColor clNavy = RGB(0, 0, 128);
+inline constexpr TColor clWhite = RGB(255, 255, 255);
+
+// The RGB value to paint with.
+COLORREF ColorToRgb(TColor color);
+
+// A font as designed at 96 DPI. A negative height is the character height
+// without internal leading, as in LOGFONT.
+struct FontSpec {
+    std::wstring name = L"Arial";
+    int height = -11;
+    bool bold = false;
+    bool underline = false;
+    BYTE charset = DEFAULT_CHARSET;
+    TColor color = clWindowText;
+};
+
+// The font scaled from 96 DPI to dpi; turned by escapement tenths of a degree.
+unique_hfont CreateFontFor(const FontSpec& spec, int dpi, int escapement = 0);
+
+// Design pixels (96 DPI) to device pixels.
+inline int ScalePixels(int designPixels, int dpi) {
+    return MulDiv(designPixels, dpi, 96);
+}
+
+// Double-buffered painting: drawing goes into a memory bitmap of the client
+// area, copied to the window in one piece when the scope ends.
+class PaintBuffer {
+  public:
+    explicit PaintBuffer(HWND window);
+    ~PaintBuffer();
+    PaintBuffer(const PaintBuffer&) = delete;
+    PaintBuffer& operator=(const PaintBuffer&) = delete;
+
+    HDC dc() const noexcept { return memory_ ? memory_.get() : paint_.hdc; }
+    const RECT& client() const noexcept { return client_; }
+
+  private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    RECT client_{};
+    unique_memory_dc memory_;
+    unique_hbitmap bitmap_;
+    HGDIOBJ previousBitmap_ = nullptr;
+};
+
+// Fills rect with a solid colour.
+void FillSolid(HDC dc, const RECT& rect, TColor color);
+
+}  // namespace korvane::ui

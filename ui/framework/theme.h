@@ -1,0 +1,23 @@
+#pragma once
+
+#include <windows.h>
+#include <uxtheme.h>
+
+#include "platform/unique_handle.h"
+
+namespace korvane::ui {
+
+struct ThemeTraits {
+    using pointer = HTHEME;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer theme) noexcept { CloseThemeData(theme); }
+};
+using unique_htheme = unique_handle<ThemeTraits>;
+
+// The visual style's data for a class of parts ("BUTTON"), or empty when the
+// classic look is on (then the caller draws with DrawFrameControl).
+inline unique_htheme OpenTheme(HWND window, const wchar_t* classList) {
+    return unique_htheme(IsAppThemed() ? OpenThemeData(window, classList) : nullptr);
+}
+
+}  // namespace korvane::ui
