@@ -39,11 +39,6 @@ void TLabel::RaiseClick() {
 
 LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            Paint();
-            return 0;
         case WM_SETCURSOR:
             if (label_.handCursor && LOWORD(lParam) == HTCLIENT) {
                 SetCursor(LoadCursorW(nullptr, IDC_HAND));
@@ -78,10 +73,8 @@ LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultProc(message, wParam, lParam);
 }
 
-void TLabel::Paint() {
-    PaintBuffer buffer(Handle());
-    HDC dc = buffer.dc();
-    RECT area = buffer.client();
+void TLabel::Paint(HDC dc, const RECT& client) {
+    RECT area = client;
     FillSolid(dc, area, label_.color);
     selected_object font(dc, Font());
     SetBkMode(dc, TRANSPARENT);

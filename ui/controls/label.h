@@ -32,9 +32,9 @@ class TLabel : public TControl {
     // The colour of the text now.
     virtual COLORREF TextColor() const { return FontColor(); }
     void RaiseClick();
+    void Paint(HDC dc, const RECT& client) override;
 
   private:
-    void Paint();
     void FitToText();
 
     LabelParams label_;

@@ -12,8 +12,7 @@ class TPanel : public TControl {
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  private:
-    void Paint();
+    void Paint(HDC dc, const RECT& client) override;
 };
 
 }  // namespace korvane::ui

@@ -13,20 +13,12 @@ LRESULT TQorRotoLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCHITTEST:
             return HTTRANSPARENT;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            Paint();
-            return 0;
         default:
             return DefaultProc(message, wParam, lParam);
     }
 }
 
-void TQorRotoLabel::Paint() {
-    PaintBuffer buffer(Handle());
-    HDC dc = buffer.dc();
-    const RECT& area = buffer.client();
+void TQorRotoLabel::Paint(HDC dc, const RECT& area) {
     FillSolid(dc, area, Form().Color());
     const std::wstring caption = Caption();
     // Measured upright: the turned text is as wide as the upright one is high.

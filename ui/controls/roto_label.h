@@ -14,9 +14,9 @@ class TQorRotoLabel : public TControl {
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  private:
-    void Paint();
+    void Paint(HDC dc, const RECT& client) override;
 
+  private:
     unique_hfont turnedFont_;
 };
 

@@ -154,9 +154,27 @@ LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
                           : DefWindowProcW(window, message, wParam, lParam);
     }
     LRESULT result = 0;
-    Guarded([&] { result = WindowProc(message, wParam, lParam); });
+    Guarded([&] {
+        if (!subclassed_ && message == WM_ERASEBKGND) {
+            result = 1;
+        } else if (!subclassed_ && message == WM_PAINT) {
+            PaintBuffer buffer(Handle());
+            Paint(buffer.dc(), buffer.client());
+        } else if (!subclassed_ && message == WM_PRINTCLIENT) {
+            RECT client{};
+            GetClientRect(Handle(), &client);
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            const int saved = SaveDC(dc);  // the caller's DC is left as it was
+            Paint(dc, client);
+            RestoreDC(dc, saved);
+        } else {
+            result = WindowProc(message, wParam, lParam);
+        }
+    });
     return result;
 }
+
+void TControl::Paint(HDC, const RECT&) {}
 
 LRESULT TControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultProc(message, wParam, lParam);

@@ -85,6 +85,9 @@ class TControl : public TWinControl {
 
     // This control's messages; the default passes them to the class's own handling.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Draws a control of the program's own class, every pixel of it: on the
+    // screen through a buffer (no background erase), or into a printing DC.
+    virtual void Paint(HDC dc, const RECT& client);
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     int Scale(int designPixels) const;

@@ -1,0 +1,480 @@
+// The controls on real windows: the hover-reactive label's pulse, the check
+// list's ticks and click events, the listing's lines and caret, the pictures
+// of the buttons and the rotated label.
+#include <windowsx.h>
+
+#include "ui/controls/bit_btn.h"
+#include "ui/controls/check_list_box.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/memo.h"
+#include "ui/controls/reactive_label.h"
+#include "ui/controls/roto_label.h"
+#include "ui/resource_ids.h"
+#include "ui_test_support.h"
+
+namespace korvane::ui::testing {
+namespace {
+
+const FontSpec kBlueFont{
+    .name = L"Arial", .height = -16, .bold = true, .charset = RUSSIAN_CHARSET, .color = clBlue};
+
+class HostForm : public TForm {
+  public:
+    HostForm()
+        : TForm({.caption = L"Host",
+                 .clientWidth = 400,
+                 .clientHeight = 200,
+                 .font = {
+                     .name = L"Arial", .height = -11, .bold = true, .charset = RUSSIAN_CHARSET}}) {}
+};
+
+HostForm* Host = nullptr;
+
+// What a window shows, read back pixel by pixel.
+class Picture {
+  public:
+    explicit Picture(HWND window) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        width_ = rect.right - rect.left;
+        height_ = rect.bottom - rect.top;
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        window_dc screen(nullptr);
+        unique_hbitmap bitmap(
+            CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        unique_memory_dc dc(CreateCompatibleDC(screen.get()));
+        {
+            selected_object selected(dc.get(), bitmap.get());
+            PrintWindow(window, dc.get(), 0);
+            GdiFlush();
+        }
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        pixels_.assign(pixels, pixels + width_ * height_);
+    }
+
+    COLORREF At(int x, int y) const {
+        const std::uint32_t bgr = pixels_[static_cast<size_t>(y * width_ + x)];
+        return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
+    }
+    // The smallest rectangle holding every pixel that matches.
+    RECT BoundsOf(const std::function<bool(COLORREF)>& match) const {
+        RECT found{width_, height_, -1, -1};
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                if (match(At(x, y))) {
+                    found = {std::min<LONG>(found.left, x), std::min<LONG>(found.top, y),
+                             std::max<LONG>(found.right, x + 1),
+                             std::max<LONG>(found.bottom, y + 1)};
+                }
+            }
+        }
+        return found;
+    }
+    bool Shows(COLORREF color) const {
+        const RECT found = BoundsOf([color](COLORREF pixel) { return pixel == color; });
+        return found.right > 0;
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};
+
+bool Reddish(COLORREF c) {
+    return GetRValue(c) > 150 && GetGValue(c) < 80 && GetBValue(c) < 80;
+}
+bool Greenish(COLORREF c) {
+    return GetGValue(c) > 100 && GetRValue(c) < 80 && GetBValue(c) < 80;
+}
+bool Bluish(COLORREF c) {
+    return GetBValue(c) > 150 && GetRValue(c) < 100 && GetGValue(c) < 100;
+}
+bool Dark(COLORREF c) {
+    return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
+}
+
+class ControlsTest : public ApplicationTest {
+  protected:
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        Application->CreateForm(Host);
+        Host->Show();
+        PumpUntil([] { return false; }, 50ms);
+    }
+    void TearDown() override {
+        ApplicationTest::TearDown();
+        EXPECT_EQ(Host, nullptr);
+    }
+
+    // The pointer rests on the window, as far as the window can tell.
+    static void Hover(HWND window) {
+        POINT centre = ClientCentre(window);
+        POINT onScreen = centre;
+        ClientToScreen(window, &onScreen);
+        SetCursorPos(onScreen.x, onScreen.y);
+        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
+    }
+    static void Tick(const TReactiveLabel& label) {
+        SendMessageW(label.Handle(), WM_TIMER, TReactiveLabel::kPulseTimer, 0);
+    }
+    // True when the label had a pulse timer (which this ends).
+    static bool HadPulseTimer(const TReactiveLabel& label) {
+        return KillTimer(label.Handle(), TReactiveLabel::kPulseTimer) != FALSE;
+    }
+};
+
+TEST(ReactiveLabelColoursTest, MeansRoundHalvesToEvenAndStepsStopAtTheirTarget) {
+    EXPECT_EQ(TReactiveLabel::Mean(RGB(0, 0, 255), RGB(255, 255, 255)), RGB(128, 128, 255));
+    EXPECT_EQ(TReactiveLabel::Mean(RGB(0, 0, 255), RGB(0, 0, 0)), RGB(0, 0, 128));
+    EXPECT_EQ(TReactiveLabel::Mean(RGB(2, 4, 1), RGB(255, 255, 0)), RGB(128, 130, 0));
+    EXPECT_EQ(TReactiveLabel::Mean(RGB(1, 3, 5), RGB(0, 0, 0)), RGB(0, 2, 2));
+    EXPECT_EQ(TReactiveLabel::StepTowards(RGB(120, 0, 200), RGB(128, 40, 190)), RGB(128, 20, 190));
+}
+
+TEST_F(ControlsTest, TheReactiveLabelPulsesWhileHoveredAndTurnsBackAtOnceWhenLeft) {
+    TReactiveLabel label(
+        *Host, {.control = {.bounds = {10, 10, 40, 20}, .caption = L"X", .font = kBlueFont},
+                .alignment = TextAlignment::Center});
+    EXPECT_EQ(label.HoverColor(), RGB(128, 128, 255));
+    EXPECT_EQ(label.DownColor(), RGB(0, 0, 128));
+    EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 255));
+    EXPECT_FALSE(HadPulseTimer(label)) << "no timer runs before the pointer comes";
+
+    Hover(label.Handle());
+    std::vector<int> redAndGreen;
+    for (int tick = 0; tick < 17; ++tick) {
+        Tick(label);
+        const COLORREF color = label.CurrentColor();
+        EXPECT_EQ(GetRValue(color), GetGValue(color));
+        EXPECT_EQ(GetBValue(color), 255);
+        redAndGreen.push_back(GetRValue(color));
+    }
+    EXPECT_EQ(redAndGreen, (std::vector<int>{20, 40, 60, 80, 100, 120, 128, 108, 88, 68, 48, 28, 8,
+                                             0, 20, 40, 60}));
+    UpdateWindow(label.Handle());
+    EXPECT_TRUE(Picture(label.Handle()).Shows(RGB(60, 60, 255)))
+        << "the text is drawn in the pulse's colour";
+
+    // The real timer drives the pulse while the pointer stays.
+    const COLORREF before = label.CurrentColor();
+    EXPECT_TRUE(PumpUntil([&] { return label.CurrentColor() != before; }, 2s));
+
+    SendMessageW(label.Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 255));
+    EXPECT_FALSE(HadPulseTimer(label)) << "the timer stops when the pointer leaves";
+    UpdateWindow(label.Handle());
+    EXPECT_TRUE(Picture(label.Handle()).Shows(RGB(0, 0, 255)));
+}
+
+TEST_F(ControlsTest, AHeldButtonTurnsTheReactiveLabelNavyAndPausesThePulse) {
+    TReactiveLabel label(
+        *Host, {.control = {.bounds = {10, 10, 40, 20}, .caption = L"X", .font = kBlueFont}});
+    int clicks = 0;
+    label.OnClick = [&] { ++clicks; };
+    const POINT inside = ClientCentre(label.Handle());
+    const LPARAM at = MAKELPARAM(inside.x, inside.y);
+
+    Hover(label.Handle());
+    Tick(label);
+    Tick(label);
+    SendMessageW(label.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 128));
+    Tick(label);
+    Tick(label);
+    EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 128)) << "the pulse waits while the button is held";
+    EXPECT_EQ(clicks, 0) << "a click needs the release";
+
+    SendMessageW(label.Handle(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(label.CurrentColor(), RGB(128, 128, 255)) << "released over it: the hover colour";
+    EXPECT_EQ(clicks, 1);
+    Tick(label);
+    EXPECT_EQ(label.CurrentColor(), RGB(108, 108, 255))
+        << "and from there back towards the normal colour";
+
+    // Released elsewhere: the normal colour, no click, no timer.
+    SendMessageW(label.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(label.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(-20, -20));
+    EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 255));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(HadPulseTimer(label));
+
+    // Any button held shows the down colour; only the left one clicks.
+    Hover(label.Handle());
+    SendMessageW(label.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+    EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 128));
+    SendMessageW(label.Handle(), WM_RBUTTONUP, 0, at);
+    EXPECT_EQ(label.CurrentColor(), RGB(128, 128, 255));
+    EXPECT_EQ(clicks, 1);
+}
+
+class CheckListTest : public ControlsTest {
+  protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        list_ = std::make_unique<TCheckListBox>(
+            *Host, ListBoxParams{.control = {.bounds = {30, 16, 80, 113}, .tabOrder = 0},
+                                 .sorted = true,
+                                 .itemHeight = 14});
+        for (const wchar_t* name : {L"K", L"D", L"G"}) {
+            list_->AddItem(name);
+        }
+        list_->OnClick = [this] { clicks_.push_back(Ticks()); };
+    }
+    void TearDown() override {
+        list_.reset();
+        ControlsTest::TearDown();
+    }
+
+    // The ticks of all items, as "D-G+K-".
+    std::wstring Ticks() const {
+        std::wstring ticks;
+        for (int index = 0; index < list_->Count(); ++index) {
+            ticks += list_->Item(index) + (list_->Checked(index) ? L"+" : L"-");
+        }
+        return ticks;
+    }
+    POINT TickBoxCentre(int index) const {
+        const RECT box = list_->TickBoxRect(index);
+        return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    }
+    POINT TextOf(int index) const {
+        const RECT box = list_->TickBoxRect(index);
+        return {box.right + Host->Scale(12), (box.top + box.bottom) / 2};
+    }
+    void Press(POINT at) const {
+        SendMessageW(list_->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    }
+    void Release(POINT at) const {
+        SendMessageW(list_->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    }
+    // A real click of the left button at a point of the list, through the system's input.
+    void ClickWithInput(POINT at) const {
+        ClientToScreen(list_->Handle(), &at);
+        SetCursorPos(at.x, at.y);
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, input, sizeof(INPUT));
+        PumpUntil([] { return false; }, 200ms);
+    }
+
+    std::unique_ptr<TCheckListBox> list_;
+    std::vector<std::wstring> clicks_;
+};
+
+TEST_F(CheckListTest, APressInTheTickBoxTicksBeforeTheReleaseAndEveryClickEventSeesIt) {
+    EXPECT_EQ(Ticks(), L"D-G-K-") << "sorted whatever the order added";
+    Press(TickBoxCentre(1));
+    EXPECT_EQ(Ticks(), L"D-G+K-") << "ticked at the press";
+    EXPECT_EQ(clicks_, std::vector<std::wstring>{L"D-G+K-"}) << "the press moved the selection";
+    Release(TickBoxCentre(1));
+    EXPECT_EQ(clicks_, (std::vector<std::wstring>{L"D-G+K-", L"D-G+K-"}));
+    EXPECT_EQ(list_->ItemIndex(), 1);
+
+    // Once more on the selected item: untick, one click event at the release.
+    clicks_.clear();
+    Press(TickBoxCentre(1));
+    Release(TickBoxCentre(1));
+    EXPECT_EQ(clicks_, std::vector<std::wstring>{L"D-G-K-"});
+}
+
+TEST_F(CheckListTest, AClickBesideTheTickBoxOnlySelects) {
+    Press(TextOf(2));
+    Release(TextOf(2));
+    EXPECT_EQ(Ticks(), L"D-G-K-");
+    EXPECT_EQ(list_->ItemIndex(), 2);
+    EXPECT_EQ(clicks_, (std::vector<std::wstring>{L"D-G-K-", L"D-G-K-"}));
+}
+
+TEST_F(CheckListTest, TheSpaceBarTogglesWithoutAClickEventAndArrowsRaiseOne) {
+    list_->SetFocus();
+    ASSERT_TRUE(PumpUntil([this] { return GetFocus() == list_->Handle(); }));
+    list_->SetItemIndex(0);
+    PressKey(VK_SPACE);
+    EXPECT_EQ(Ticks(), L"D+G-K-");
+    EXPECT_TRUE(clicks_.empty());
+    PressKey(VK_SPACE);
+    EXPECT_EQ(Ticks(), L"D-G-K-");
+    EXPECT_TRUE(clicks_.empty());
+
+    PressKey(VK_DOWN);
+    EXPECT_EQ(list_->ItemIndex(), 1);
+    EXPECT_EQ(clicks_, std::vector<std::wstring>{L"D-G-K-"}) << "a keyboard move of the selection";
+}
+
+TEST_F(CheckListTest, TicksSetByTheProgramRaiseNoEvent) {
+    list_->SetChecked(0, true);
+    list_->SetChecked(2, true);
+    EXPECT_EQ(Ticks(), L"D+G-K+");
+    list_->SetChecked(0, false);
+    EXPECT_EQ(Ticks(), L"D-G-K+");
+    EXPECT_TRUE(clicks_.empty());
+}
+
+TEST_F(CheckListTest, ADisabledListIsGreyAndTakesNoInput) {
+    ClickWithInput(TickBoxCentre(0));
+    ASSERT_EQ(Ticks(), L"D+G-K-") << "the system's input reaches an enabled list";
+    ASSERT_FALSE(clicks_.empty());
+    clicks_.clear();
+
+    list_->SetEnabled(false);
+    ClickWithInput(TickBoxCentre(1));
+    ClickWithInput(TextOf(2));
+    EXPECT_EQ(Ticks(), L"D+G-K-");
+    EXPECT_EQ(list_->ItemIndex(), 0);
+    EXPECT_TRUE(clicks_.empty());
+
+    UpdateWindow(list_->Handle());
+    const Picture picture(list_->Handle());
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    EXPECT_TRUE(picture.Shows(grey)) << "the names are drawn grey";
+    EXPECT_FALSE(picture.Shows(GetSysColor(COLOR_HIGHLIGHT))) << "no selection is shown";
+}
+
+TEST_F(ControlsTest, TheListingCountsItsLinesAndPlacesTheCaretAsItsHandlersNeed) {
+    TMemo memo(*Host, {.control = {.bounds = {10, 10, 300, 113}},
+                       .readOnly = true,
+                       .wordWrap = false,
+                       .horizontalScrollBar = true,
+                       .verticalScrollBar = true});
+    int clicks = 0;
+    memo.OnClick = [&] { ++clicks; };
+    EXPECT_EQ(memo.LineCount(), 0);
+    EXPECT_EQ(memo.CaretLine(), 0);
+
+    memo.AppendLine(L"  G  <=>  D:\\Photo");
+    memo.AppendLine(L"  K  <=>  D:\\My Music");
+    memo.AppendLine(L"  M  <=>  C:\\Mail");
+    EXPECT_EQ(memo.Lines(),
+              (std::vector<std::wstring>{L"  G  <=>  D:\\Photo", L"  K  <=>  D:\\My Music",
+                                         L"  M  <=>  C:\\Mail"}));
+    EXPECT_EQ(memo.CaretLine(), 3) << "after the added line, on no line";
+    EXPECT_EQ(memo.Line(3), L"");
+
+    memo.SelectLine(1);
+    EXPECT_EQ(memo.SelectionStart(), memo.LineStart(1));
+    EXPECT_EQ(memo.SelectionEnd(), memo.LineStart(1) + static_cast<int>(memo.Line(1).size()))
+        << "the whole line without its line break";
+    EXPECT_EQ(memo.SelectionEnd() + 2, memo.LineStart(2));
+
+    memo.Select(memo.LineStart(0) + 3, memo.LineStart(2) + 1);
+    EXPECT_EQ(memo.CaretLine(), 2) << "the line holding the selection's end";
+
+    memo.DeleteLine(1);
+    EXPECT_EQ(memo.Lines(),
+              (std::vector<std::wstring>{L"  G  <=>  D:\\Photo", L"  M  <=>  C:\\Mail"}));
+    EXPECT_EQ(memo.SelectionStart(), memo.LineStart(1));
+    EXPECT_EQ(memo.SelectionEnd(), memo.LineStart(1));
+    EXPECT_EQ(memo.CaretLine(), 1) << "at the start of the line that followed";
+
+    memo.DeleteLine(1);
+    EXPECT_EQ(memo.LineCount(), 1);
+    EXPECT_EQ(memo.CaretLine(), 1);
+    memo.DeleteLine(0);
+    EXPECT_EQ(memo.Text(), L"");
+    EXPECT_EQ(memo.LineCount(), 0);
+
+    // A click puts the caret where it lands and then raises the click event.
+    memo.AppendLine(L"  G  <=>  D:\\Photo");
+    memo.AppendLine(L"  K  <=>  D:\\My Music");
+    window_dc dc(memo.Handle());
+    selected_object font(dc.get(), memo.Font());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.get(), &metrics);
+    ClickAt(memo.Handle(), {Host->Scale(30), metrics.tmHeight + metrics.tmHeight / 2 + 1});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(memo.LineOfPosition(memo.SelectionStart()), 1);
+}
+
+TEST_F(ControlsTest, ASortedListKeepsAlphabeticalOrderAndFindsExactText) {
+    TListBox list(*Host,
+                  {.control = {.bounds = {10, 10, 41, 105}}, .sorted = true, .itemHeight = 14});
+    for (const wchar_t* letter : {L"Q", L"C", L"M", L"D"}) {
+        list.AddItem(letter);
+    }
+    std::vector<std::wstring> items;
+    for (int index = 0; index < list.Count(); ++index) {
+        items.push_back(list.Item(index));
+    }
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"C", L"D", L"M", L"Q"}));
+    EXPECT_EQ(list.IndexOf(L"M"), 2);
+    EXPECT_EQ(list.IndexOf(L"m"), -1);
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETITEMHEIGHT, 0, 0), Host->Scale(14));
+}
+
+TEST_F(ControlsTest, ButtonsShowTheirPictureLeftOfTheCaptionAtTheirSpacing) {
+    TBitBtn ok(*Host,
+               {.control = {.bounds = {10, 10, 75, 25}, .caption = L"OK"}, .kind = BitBtnKind::OK});
+    TBitBtn abort(*Host,
+                  {.control = {.bounds = {10, 50, 201, 25}, .caption = L"Удалить выделенный диск"},
+                   .kind = BitBtnKind::Abort,
+                   .spacing = 12});
+    TBitBtn folder(*Host, {.control = {.bounds = {10, 90, 75, 25}, .caption = L"Обзор"},
+                           .glyphResource = IDB_FOLDER16});
+    UpdateWindow(Host->Handle());
+
+    const Picture okPicture(ok.Handle());
+    const RECT check = okPicture.BoundsOf(Greenish);
+    ASSERT_GT(check.right, 0) << "a green check mark";
+    EXPECT_LT(check.right, okPicture.Width() / 2);
+    EXPECT_LE(check.right - check.left, Host->Scale(16));
+
+    const Picture abortPicture(abort.Handle());
+    const RECT cross = abortPicture.BoundsOf(Reddish);
+    ASSERT_GT(cross.right, 0) << "a red cross";
+    const RECT caption = abortPicture.BoundsOf(Dark);
+    ASSERT_GT(caption.right, 0);
+    EXPECT_GE(caption.left - cross.right, Host->Scale(12) - 1)
+        << "the spacing between picture and caption";
+    EXPECT_LE(caption.left - cross.right, Host->Scale(12) + 3);
+    // Picture and caption are centred together.
+    EXPECT_NEAR(cross.left, abortPicture.Width() - caption.right, 3);
+
+    const Picture folderPicture(folder.Handle());
+    int pictureColours = 0;
+    for (int x = 0; x < folderPicture.Width() / 3; ++x) {
+        const COLORREF pixel = folderPicture.At(x, folderPicture.Height() / 2);
+        pictureColours += GetRValue(pixel) > GetBValue(pixel) + 40 ? 1 : 0;
+    }
+    EXPECT_GT(pictureColours, 0) << "the folder picture (yellowish) left of the caption";
+}
+
+TEST_F(ControlsTest, TheRotatedLabelReadsUpwardsCentredAndClippedAndTakesNoInput) {
+    TQorRotoLabel label(
+        *Host, {.bounds = {10, 16, 17, 113},
+                .caption = L"Выбор имени:",
+                .font = FontSpec{.name = L"Arial", .height = -13, .bold = true, .color = clBlue}});
+    UpdateWindow(Host->Handle());
+    const Picture picture(label.Handle());
+    const RECT text = picture.BoundsOf(Bluish);
+    ASSERT_GT(text.right, 0);
+    EXPECT_GT(text.bottom - text.top, 3 * (text.right - text.left)) << "turned upright";
+    EXPECT_NEAR(text.top, picture.Height() - text.bottom, 3) << "centred from top to bottom";
+    EXPECT_NEAR(text.left, picture.Width() - text.right, 3) << "centred from side to side";
+    EXPECT_EQ(picture.At(0, 0), GetSysColor(COLOR_BTNFACE)) << "on the panel's colour";
+    // Reading from bottom to top, the capital В stands at the bottom: its
+    // stem (a solid column of the first letter) is the lowest blue run.
+    int solidRowsNearBottom = 0;
+    for (int y = text.bottom - 1; y >= text.bottom - Host->Scale(3); --y) {
+        int run = 0;
+        for (int x = text.left; x < text.right; ++x) {
+            run += Bluish(picture.At(x, y)) ? 1 : 0;
+        }
+        solidRowsNearBottom += run >= (text.right - text.left) * 2 / 3 ? 1 : 0;
+    }
+    EXPECT_GE(solidRowsNearBottom, 1) << "the first letter's stem lies across the bottom";
+
+    POINT centre = ClientCentre(label.Handle());
+    ClientToScreen(label.Handle(), &centre);
+    EXPECT_EQ(SendMessageW(label.Handle(), WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)),
+              HTTRANSPARENT);
+}
+
+}  // namespace
+}  // namespace korvane::ui::testing

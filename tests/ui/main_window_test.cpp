@@ -1,0 +1,320 @@
+// The main window: its layout, the lists filled at creation, the recorded
+// mappings listed when it is shown, and the detail toggle.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "core/drive_names.h"
+#include "core/listing_lines.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui_test_support.h"
+
+namespace korvane::ui::testing {
+namespace {
+
+std::uint32_t MaskOf(std::initializer_list<wchar_t> letters) {
+    std::uint32_t mask = 0;
+    for (wchar_t letter : letters) {
+        mask |= 1u << (letter - L'A');
+    }
+    return mask;
+}
+
+std::vector<std::wstring> Items(const TListBox& list) {
+    std::vector<std::wstring> items;
+    for (int index = 0; index < list.Count(); ++index) {
+        items.push_back(list.Item(index));
+    }
+    return items;
+}
+
+class MainWindowTest : public ApplicationTest {
+  protected:
+    static int Scaled(int designPixels) { return Form1->Scale(designPixels); }
+
+    static void ExpectCentred() {
+        EXPECT_EQ(Form1->Left(), (GetSystemMetrics(SM_CXSCREEN) - Form1->Width()) / 2);
+        EXPECT_EQ(Form1->Top(), (GetSystemMetrics(SM_CYSCREEN) - Form1->Height()) / 2);
+    }
+
+    static void ClickToggle() {
+        ClickAt(Form1->ReactiveLabel1.Handle(), ClientCentre(Form1->ReactiveLabel1.Handle()));
+    }
+
+    // The lines the listing should show for the key as the registry enumerates
+    // it, up to (not including) a value named stopAt.
+    static std::vector<std::wstring> ExpectedLines(const std::wstring& stopAt = L"") {
+        std::vector<std::wstring> lines;
+        for (const std::wstring& name : RunKey::EnumerationOrder()) {
+            if (name == stopAt) {
+                break;
+            }
+            const std::wstring data = RunKey::ReadString(name);
+            if (IsDriveName(name) && data.find(L"subst") != std::wstring::npos) {
+                lines.push_back(StoredListingLine(data));
+            }
+        }
+        return lines;
+    }
+};
+
+TEST_F(MainWindowTest, WithoutRecordedMappingsItOpensNarrowAndCentred) {
+    CreateForms();
+    ShowMainForm();
+
+    EXPECT_TRUE(Form1->Visible());
+    EXPECT_EQ(Form1->Caption(), L"Korvane v 2.0 Vista");
+    EXPECT_EQ(Form1->Width(), Scaled(270));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L">>");
+    EXPECT_EQ(Form1->ClientHeight(), Scaled(173));
+    ExpectCentred();
+    EXPECT_EQ(Form1->Memo1.Text(), L"") << "the design text is never seen";
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_FALSE(Form3->Visible());
+}
+
+TEST_F(MainWindowTest, RecordedMappingsAreListedAndOpenTheWideView) {
+    runKey_->PutString(L"K", L"subst K: \"D:\\My Music\"");
+    runKey_->PutString(L"G", L"subst G: D:\\Photo");
+    runKey_->PutString(L"X", L"subst Y: C:\\Other");  // shows Y, as the command says
+    runKey_->PutString(L"D", L"notepad.exe");         // not a mapping
+    runKey_->PutString(L"XY", L"subst Q: C:\\Q");     // not a drive name
+    runKey_->PutString(L"x", L"subst Q: C:\\Q");
+    CreateForms();
+    ShowMainForm();
+
+    const std::vector<std::wstring> expected = ExpectedLines();
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(Form1->Memo1.Lines(), expected);
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L"<<");
+    EXPECT_EQ(Form1->ClientHeight(), Scaled(173));
+    ExpectCentred();
+    // After the listing the caret stands after the last line.
+    EXPECT_EQ(Form1->Memo1.CaretLine(), 3);
+}
+
+TEST_F(MainWindowTest, AValueThatIsNoStringStopsTheListingWithAnErrorAndTheWindowStillOpens) {
+    runKey_->PutString(L"D", L"subst D: C:\\Data");
+    runKey_->PutDword(L"E", 7);
+    runKey_->PutString(L"F", L"subst F: C:\\Files");
+    CreateForms();
+    ShowMainForm();
+
+    const auto boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Invalid data type for 'E'");
+    EXPECT_EQ(boxes[0].caption, L"Korvane v 2.0 Vista");
+    EXPECT_TRUE(boxes[0].stopIcon);
+    EXPECT_EQ(boxes[0].buttons, std::vector<std::wstring>{L"OK"});
+
+    EXPECT_TRUE(Form1->Visible());
+    const std::vector<std::wstring> before = ExpectedLines(L"E");
+    EXPECT_EQ(Form1->Memo1.Lines(), before);
+    EXPECT_EQ(Form1->Width(), Scaled(before.empty() ? 270 : 619));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), before.empty() ? L">>" : L"<<");
+    ExpectCentred();
+    EXPECT_EQ(RunKey::TypeOf(L"E"), static_cast<DWORD>(REG_DWORD)) << "the listing changes nothing";
+}
+
+TEST_F(MainWindowTest, TheToggleSwitchesTheViewOnTheWidthAlone) {
+    CreateForms();
+    ShowMainForm();
+
+    ClickToggle();
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L"<<");
+    EXPECT_EQ(Form1->ClientHeight(), Scaled(173));
+
+    ClickToggle();
+    EXPECT_EQ(Form1->Width(), Scaled(270));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L">>");
+    EXPECT_EQ(Form1->ClientHeight(), Scaled(173));
+
+    // The width decides, not the caption: 500 still counts as narrow, 501 as wide.
+    Form1->ReactiveLabel1.SetCaption(L"<<");
+    Form1->SetWidth(Scaled(500));
+    ClickToggle();
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L"<<");
+    Form1->ReactiveLabel1.SetCaption(L">>");
+    Form1->SetWidth(Scaled(501));
+    ClickToggle();
+    EXPECT_EQ(Form1->Width(), Scaled(270));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L">>");
+}
+
+TEST_F(MainWindowTest, TheListsAreFilledFromTheLogicalDriveMask) {
+    struct Case {
+        std::uint32_t mask;
+        std::vector<std::wstring> installed;
+    };
+    const Case cases[] = {
+        {MaskOf({L'A', L'C', L'D', L'Z'}), {L"A", L"C", L"D", L"Z"}},
+        {MaskOf({L'Q', L'E', L'C'}), {L"C", L"E", L"Q"}},
+        {0, {}},
+        {0x03FFFFFF,
+         {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I", L"J", L"K", L"L", L"M",
+          L"N", L"O", L"P", L"Q", L"R", L"S", L"T", L"U", L"V", L"W", L"X", L"Y", L"Z"}},
+    };
+    application_.reset();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.mask);
+        application_ = std::make_unique<TApplication>();  // each mask gets a start of its own
+        Application->Initialize();
+        Application->SetTitle(kApplicationTitle);
+        CreateForms(test.mask);
+        EXPECT_EQ(Items(Form1->ListBox1), test.installed);
+        std::vector<std::wstring> free;
+        for (std::wstring_view name : DriveNameTable) {
+            if (std::find(test.installed.begin(), test.installed.end(), name) ==
+                test.installed.end()) {
+                free.emplace_back(name);
+            }
+        }
+        EXPECT_EQ(Items(Form1->CheckListBox1), free);
+        for (int index = 0; index < Form1->CheckListBox1.Count(); ++index) {
+            EXPECT_FALSE(Form1->CheckListBox1.Checked(index));
+        }
+        application_.reset();
+        EXPECT_EQ(Form1, nullptr);
+    }
+}
+
+TEST_F(MainWindowTest, TheAboutLabelShowsTheAboutWindowWithoutBlocking) {
+    CreateForms();
+    ShowMainForm();
+    ClickAt(Form1->ReactiveLabel3.Handle(), ClientCentre(Form1->ReactiveLabel3.Handle()));
+    EXPECT_TRUE(Form3->Visible());
+    EXPECT_EQ(Form3->Caption(), L"О программе");
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+    // The main window still answers: the toggle works with the about window open.
+    ClickToggle();
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+}
+
+TEST_F(MainWindowTest, SelectingAnInstalledLetterDoesNothingElse) {
+    CreateForms(MaskOf({L'C', L'D', L'E'}));
+    ShowMainForm();
+    const int width = Form1->Width();
+    const int itemHeight =
+        static_cast<int>(SendMessageW(Form1->ListBox1.Handle(), LB_GETITEMHEIGHT, 0, 0));
+    ClickAt(Form1->ListBox1.Handle(), {Scaled(10), itemHeight + itemHeight / 2});
+
+    EXPECT_EQ(Form1->ListBox1.ItemIndex(), 1);
+    EXPECT_EQ(Form1->Width(), width);
+    EXPECT_TRUE(SelectedLetter.empty());
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(Items(Form1->ListBox1), (std::vector<std::wstring>{L"C", L"D", L"E"}));
+}
+
+TEST_F(MainWindowTest, EveryControlHasItsDesignedPlaceTextAndFont) {
+    CreateForms();
+    struct Expected {
+        const TControl& control;
+        HWND parent;
+        RECT rect;  // design pixels: left, top, right, bottom
+        std::wstring caption;
+        int fontHeight;
+        COLORREF color;
+    };
+    TForm1& f = *Form1;
+    const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
+    const Expected controls[] = {
+        {f.Panel1, f.Handle(), {5, 8, 89, 161}, L"", -11, windowText},
+        {f.QorRotoLabel1,
+         f.Panel1.Handle(),
+         {10, 16, 19, 129},
+         L"Установленные: ",
+         -13,
+         RGB(0, 0, 255)},
+        {f.ListBox1, f.Panel1.Handle(), {30, 24, 71, 129}, L"", -11, RGB(0, 0, 0)},
+        {f.Panel2, f.Handle(), {100, 8, 193, 161}, L"", -11, windowText},
+        {f.QorRotoLabel2,
+         f.Panel2.Handle(),
+         {8, 16, 25, 129},
+         L"Выбор имени: ",
+         -13,
+         RGB(0, 0, 255)},
+        {f.CheckListBox1, f.Panel2.Handle(), {30, 16, 79, 129}, L"", -11, windowText},
+        {f.Panel3, f.Handle(), {205, 8, 249, 161}, L"", -11, windowText},
+        {f.ReactiveLabel1, f.Panel3.Handle(), {8, 16, 36, 33}, L">>", -16, RGB(0, 0, 255)},
+        {f.ReactiveLabel2, f.Panel3.Handle(), {6, 64, 39, 83}, L"X", -16, RGB(0, 0, 255)},
+        {f.ReactiveLabel3, f.Panel3.Handle(), {6, 112, 39, 131}, L" !", -16, RGB(0, 0, 255)},
+        {f.Memo1, f.Handle(), {272, 8, 601, 121}, L"", -11, windowText},
+        {f.BitBtn1, f.Handle(), {368, 136, 569, 161}, L"Удалить выделенный диск", -11, windowText},
+        {f.Edit1, f.Handle(), {304, 136, 345, 158}, L"", -11, windowText},
+    };
+    for (const Expected& e : controls) {
+        SCOPED_TRACE(ClassName(e.control.Handle()) + L" " + e.caption);
+        EXPECT_EQ(GetParent(e.control.Handle()), e.parent);
+        const RECT actual = RectInParent(e.control.Handle());
+        EXPECT_EQ(actual.left, Scaled(e.rect.left));
+        EXPECT_EQ(actual.top, Scaled(e.rect.top));
+        EXPECT_EQ(actual.right - actual.left, Scaled(e.rect.right - e.rect.left));
+        EXPECT_EQ(actual.bottom - actual.top, Scaled(e.rect.bottom - e.rect.top));
+        EXPECT_EQ(WindowText(e.control.Handle()), e.caption);
+        LOGFONTW font{};
+        const auto handle =
+            reinterpret_cast<HFONT>(SendMessageW(e.control.Handle(), WM_GETFONT, 0, 0));
+        ASSERT_TRUE(GetObjectW(handle ? handle : e.control.Font(), sizeof font, &font));
+        EXPECT_STREQ(font.lfFaceName, L"Arial");
+        EXPECT_EQ(font.lfHeight, Scaled(e.fontHeight));
+        EXPECT_EQ(font.lfWeight, FW_BOLD);
+        EXPECT_EQ(e.control.FontColor(), e.color);
+    }
+    EXPECT_EQ(f.ListBox1.FontSpecification().charset, RUSSIAN_CHARSET);
+    EXPECT_EQ(f.QorRotoLabel1.FontSpecification().charset, DEFAULT_CHARSET);
+    EXPECT_EQ(f.ReactiveLabel1.FontSpecification().charset, RUSSIAN_CHARSET);
+
+    // The narrow view hides the listing side; the wide one shows the whole design area.
+    EXPECT_LT(f.ClientWidth(), RectInParent(f.Memo1.Handle()).left);
+    f.ShowWideView();
+    EXPECT_GE(f.ClientWidth(), RectInParent(f.Memo1.Handle()).right + Scaled(5));
+    const LONG_PTR style = GetWindowLongPtrW(f.Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "fixed border";
+    EXPECT_NE(GetClassLongPtrW(f.Handle(), GCLP_HICON), 0) << "the application icon";
+    EXPECT_NE(GetWindowLongPtrW(f.Memo1.Handle(), GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_NE(GetWindowLongPtrW(f.Edit1.Handle(), GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_NE(GetWindowLongPtrW(f.Memo1.Handle(), GWL_STYLE) & WS_HSCROLL, 0);
+    EXPECT_NE(GetWindowLongPtrW(f.Memo1.Handle(), GWL_STYLE) & WS_VSCROLL, 0);
+}
+
+TEST_F(MainWindowTest, HintsAppearOnTheirControls) {
+    CreateForms();
+    HWND hints = Form1->HintWindow();
+    ASSERT_NE(hints, nullptr);
+    auto hintOf = [&](HWND control) {
+        wchar_t text[256] = {};
+        TOOLINFOW tool{sizeof tool};
+        tool.hwnd = Form1->Handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = text;
+        SendMessageW(hints, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+        return std::wstring(text);
+    };
+    EXPECT_EQ(hintOf(Form1->ReactiveLabel1.Handle()), L"Дополнительная информация");
+    EXPECT_EQ(hintOf(Form1->BitBtn1.Handle()), L"Выделите курсором мыши строку для удаления");
+    EXPECT_EQ(SendMessageW(hints, TTM_GETTOOLCOUNT, 0, 0), 2);
+}
+
+TEST_F(MainWindowTest, TabWalksTheControlsInTheirTabOrder) {
+    CreateForms();
+    ShowMainForm();
+    ASSERT_TRUE(PumpUntil([] { return GetFocus() == Form1->ListBox1.Handle(); }));
+    const HWND order[] = {Form1->CheckListBox1.Handle(), Form1->Memo1.Handle(),
+                          Form1->BitBtn1.Handle(), Form1->Edit1.Handle(), Form1->ListBox1.Handle()};
+    for (HWND next : order) {
+        PressKey(VK_TAB);
+        EXPECT_EQ(GetFocus(), next) << ClassName(GetFocus());
+    }
+}
+
+}  // namespace
+}  // namespace korvane::ui::testing

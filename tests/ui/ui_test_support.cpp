@@ -1,0 +1,303 @@
+#include "ui_test_support.h"
+
+#include <commctrl.h>
+
+#include <set>
+
+#include "core/drive_names.h"
+#include "core/startup_store.h"
+#include "platform/drives.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+
+namespace korvane::ui::testing {
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (Application) {
+            Application->ProcessMessages();
+        } else {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+        if (done()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring ClassName(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+ModalBoxWatcher::ModalBoxWatcher(HWND watched)
+    : uiThread_(GetCurrentThreadId()), watched_(watched), thread_([this] { Loop(); }) {}
+
+ModalBoxWatcher::~ModalBoxWatcher() {
+    stop_ = true;
+    thread_.join();
+}
+
+std::vector<SeenBox> ModalBoxWatcher::Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(seen_, {});
+}
+
+namespace {
+
+struct BoxSearch {
+    DWORD thread;
+    std::vector<HWND> boxes;
+};
+
+BOOL CALLBACK CollectBoxes(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<BoxSearch*>(context);
+    if (GetWindowThreadProcessId(window, nullptr) == search->thread && IsWindowVisible(window) &&
+        ClassName(window) == L"#32770") {
+        search->boxes.push_back(window);
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK ReadBoxChild(HWND child, LPARAM context) {
+    auto* box = reinterpret_cast<SeenBox*>(context);
+    const std::wstring className = ClassName(child);
+    if (_wcsicmp(className.c_str(), L"Static") == 0) {
+        if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            const auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+            box->anyIcon = box->anyIcon || icon != nullptr;
+            box->stopIcon = box->stopIcon || (icon && icon == LoadIconW(nullptr, IDI_HAND));
+        } else if (const std::wstring text = WindowText(child); !text.empty()) {
+            box->text = text;
+        }
+    } else if (_wcsicmp(className.c_str(), L"Button") == 0 && IsWindowVisible(child)) {
+        box->buttons.push_back(WindowText(child));
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FirstButton(HWND child, LPARAM context) {
+    if (_wcsicmp(ClassName(child).c_str(), L"Button") == 0 && IsWindowVisible(child)) {
+        *reinterpret_cast<HWND*>(context) = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void ModalBoxWatcher::Loop() {
+    std::set<HWND> handled;
+    while (!stop_) {
+        BoxSearch search{uiThread_, {}};
+        EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&search));
+        std::erase_if(handled, [](HWND box) { return !IsWindow(box); });
+        for (HWND box : search.boxes) {
+            if (!handled.insert(box).second) {
+                continue;
+            }
+            SeenBox seen;
+            seen.caption = WindowText(box);
+            GetWindowRect(box, &seen.rect);
+            EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&seen));
+            if (HWND watched = watched_) {
+                seen.ownerWindowsEnabled = IsWindowEnabled(watched) != FALSE;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                seen_.push_back(seen);
+            }
+            HWND button = nullptr;
+            EnumChildWindows(box, FirstButton, reinterpret_cast<LPARAM>(&button));
+            PostMessageW(box, WM_COMMAND,
+                         MAKEWPARAM(button ? GetDlgCtrlID(button) : IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+namespace {
+
+constexpr const wchar_t* kForeignNames[] = {L"A", L"B", L"x", L"XY"};
+
+HKEY OpenRunKey(REGSAM access) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, nullptr, 0, access,
+                    nullptr, &key, nullptr);
+    return key;
+}
+
+}  // namespace
+
+RunKey::RunKey() {
+    RemoveTestValues();
+}
+
+RunKey::~RunKey() {
+    RemoveTestValues();
+}
+
+void RunKey::RemoveTestValues() {
+    unique_hkey key(OpenRunKey(KEY_ALL_ACCESS));
+    ASSERT_TRUE(key);
+    for (const wchar_t* name : kForeignNames) {
+        RegDeleteValueW(key.get(), name);
+    }
+    for (std::wstring_view name : DriveNameTable) {
+        RegDeleteValueW(key.get(), std::wstring(name).c_str());
+    }
+}
+
+void RunKey::PutString(const std::wstring& name, const std::wstring& data) {
+    unique_hkey key(OpenRunKey(KEY_SET_VALUE));
+    ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(data.c_str()),
+                             static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+void RunKey::PutDword(const std::wstring& name, std::uint32_t value) {
+    unique_hkey key(OpenRunKey(KEY_SET_VALUE));
+    const DWORD data = value;
+    ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&data), sizeof data),
+              ERROR_SUCCESS);
+}
+
+std::vector<std::wstring> RunKey::EnumerationOrder() {
+    std::vector<std::wstring> names;
+    unique_hkey key(OpenRunKey(KEY_READ));
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumValueW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+std::wstring RunKey::ReadString(const std::wstring& name) {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name.c_str(),
+                     RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) {
+        return {};
+    }
+    return data;
+}
+
+DWORD RunKey::TypeOf(const std::wstring& name) {
+    DWORD type = REG_NONE;
+    RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name.c_str(),
+                 RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, nullptr);
+    return type;
+}
+
+void ApplicationTest::SetUp() {
+    runKey_ = std::make_unique<RunKey>();
+    boxes_ = std::make_unique<ModalBoxWatcher>();
+    application_ = std::make_unique<TApplication>();
+    Application->Initialize();
+    Application->SetTitle(kApplicationTitle);
+}
+
+void ApplicationTest::TearDown() {
+    application_.reset();
+    DriveMaskSource = LogicalDriveMask;
+    for (const SeenBox& box : boxes_->Take()) {
+        ADD_FAILURE() << "a message box nobody expected: " << ::testing::PrintToString(box.text);
+    }
+    boxes_.reset();
+    runKey_.reset();
+    EXPECT_TRUE(ThreadWindows().empty()) << "windows left behind";
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(Form2, nullptr);
+    EXPECT_EQ(Form3, nullptr);
+    EXPECT_EQ(AppRegistry, nullptr);
+    EXPECT_TRUE(SelectedLetter.empty());
+    EXPECT_EQ(SelectedIndex, 0);
+}
+
+void ApplicationTest::CreateForms(std::uint32_t driveMask) {
+    DriveMaskSource = [driveMask] { return driveMask; };
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    Application->CreateForm(Form3);
+    boxes_->Watch(Form1->Handle());
+}
+
+void ApplicationTest::ShowMainForm() {
+    Application->MainForm()->Show();
+    PumpUntil([] { return false; }, 50ms);  // let the first paint and activation happen
+}
+
+namespace {
+
+BOOL CALLBACK CollectOwnWindows(HWND window, LPARAM context) {
+    const std::wstring name = ClassName(window);
+    if (name.starts_with(L"Korvane") || name == L"#32770" ||
+        _wcsicmp(name.c_str(), TOOLTIPS_CLASSW) == 0) {
+        reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> ThreadWindows() {
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), CollectOwnWindows, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+RECT RectInParent(HWND control) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void ClickAt(HWND window, POINT point) {
+    const LPARAM position = MAKELPARAM(point.x, point.y);
+    SendMessageW(window, WM_MOUSEMOVE, 0, position);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, position);
+    SendMessageW(window, WM_LBUTTONUP, 0, position);
+}
+
+POINT ClientCentre(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return {client.right / 2, client.bottom / 2};
+}
+
+void PressKey(WORD key) {
+    HWND focus = GetFocus();
+    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+    PostMessageW(focus, WM_KEYDOWN, key, 1 | (scan << 16));
+    PostMessageW(focus, WM_KEYUP, key, 1 | (scan << 16) | 0xC0000000u);
+    Application->ProcessMessages();
+}
+
+}  // namespace korvane::ui::testing

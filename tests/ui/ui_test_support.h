@@ -1,0 +1,118 @@
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/framework/application.h"
+
+namespace korvane::ui::testing {
+
+using namespace std::chrono_literals;
+
+// Handles the application's messages until done() holds; false when the time
+// ran out first.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
+
+// A message box as the user saw it.
+struct SeenBox {
+    std::wstring caption;
+    std::wstring text;
+    std::vector<std::wstring> buttons;
+    bool stopIcon = false;
+    bool anyIcon = false;
+    RECT rect{};
+    bool ownerWindowsEnabled = true;  // whether a watched window could still be used meanwhile
+};
+
+// Watches, from a thread of its own, for message boxes that the test's thread
+// shows: reads each one and presses its first button, so the modal call in the
+// test returns. Collects what it saw.
+class ModalBoxWatcher {
+  public:
+    // watched: a window that the box must have disabled while it was up.
+    explicit ModalBoxWatcher(HWND watched = nullptr);
+    ~ModalBoxWatcher();
+    ModalBoxWatcher(const ModalBoxWatcher&) = delete;
+    ModalBoxWatcher& operator=(const ModalBoxWatcher&) = delete;
+
+    void Watch(HWND watched) { watched_ = watched; }
+    // The boxes seen since the last call.
+    std::vector<SeenBox> Take();
+
+  private:
+    void Loop();
+
+    DWORD uiThread_;
+    std::atomic<HWND> watched_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<SeenBox> seen_;
+    std::thread thread_;
+};
+
+// Values of the prefix's Run key that a test writes; every value of a drive
+// name (and a few foreign names) is removed before and after each test.
+class RunKey {
+  public:
+    RunKey();
+    ~RunKey();
+    RunKey(const RunKey&) = delete;
+    RunKey& operator=(const RunKey&) = delete;
+
+    void PutString(const std::wstring& name, const std::wstring& data);
+    void PutDword(const std::wstring& name, std::uint32_t value);
+    // Value names in the order the registry enumerates them.
+    static std::vector<std::wstring> EnumerationOrder();
+    static std::wstring ReadString(const std::wstring& name);
+    static DWORD TypeOf(const std::wstring& name);
+
+  private:
+    static void RemoveTestValues();
+};
+
+// Builds the application the way the program's start does (title, the three
+// windows in order) and tears everything down after each test, leaving no
+// window, registry value or process-wide value behind.
+class ApplicationTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates Form1, Form2 and Form3 with the given logical-drive mask.
+    void CreateForms(std::uint32_t driveMask = (1u << 2) | (1u << 3));
+    // What Run does before its loop: shows the main form.
+    void ShowMainForm();
+
+    std::unique_ptr<TApplication> application_;
+    std::unique_ptr<RunKey> runKey_;
+    std::unique_ptr<ModalBoxWatcher> boxes_;
+};
+
+// The windows of this thread that the test made and has not destroyed.
+std::vector<HWND> ThreadWindows();
+
+// A control's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND control);
+std::wstring WindowText(HWND window);
+std::wstring ClassName(HWND window);
+
+// Presses and releases the left button at a client point of a window.
+void ClickAt(HWND window, POINT point);
+// The centre of a window's client area.
+POINT ClientCentre(HWND window);
+// Posts a key press and release to the window with the focus and handles it
+// as the message loop does.
+void PressKey(WORD key);
+
+}  // namespace korvane::ui::testing
