@@ -34,7 +34,8 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix libgtest-dev nasm dpkg-dev wine wine64 nsis)
-RUN_PACKAGES=(xvfb xauth xdotool imagemagick)
+# fonts-liberation gives Wine a face with the metrics of Arial, the windows' font.
+RUN_PACKAGES=(xvfb xauth xdotool imagemagick fonts-liberation)
 
 # Debian has no MinGW build of libjpeg, so build the static library from
 # Debian's own source package once and keep it outside the source tree.
