@@ -304,6 +304,26 @@ TEST_F(MainWindowTest, HintsAppearOnTheirControls) {
     EXPECT_EQ(SendMessageW(hints, TTM_GETTOOLCOUNT, 0, 0), 2);
 }
 
+TEST_F(MainWindowTest, TheRealPointerPulsesTheToggleAndShowsItsHint) {
+    CreateForms();
+    ShowMainForm();
+    HWND toggle = Form1->ReactiveLabel1.Handle();
+    POINT over = ClientCentre(toggle);
+    ClientToScreen(toggle, &over);
+    SetCursorPos(over.x, over.y);
+    ASSERT_TRUE(PumpUntil([] { return Form1->ReactiveLabel1.Hovering(); }));
+    EXPECT_TRUE(PumpUntil([] { return Form1->ReactiveLabel1.CurrentColor() != RGB(0, 0, 255); }));
+    EXPECT_TRUE(PumpUntil([] { return IsWindowVisible(Form1->HintWindow()) != FALSE; }))
+        << "the hint shows while the pointer rests";
+    EXPECT_EQ(WindowText(Form1->HintWindow()), L"Дополнительная информация");
+
+    RECT window{};
+    GetWindowRect(Form1->Handle(), &window);
+    SetCursorPos(window.right + 50, window.bottom + 50);
+    EXPECT_TRUE(PumpUntil([] { return !Form1->ReactiveLabel1.Hovering(); }));
+    EXPECT_EQ(Form1->ReactiveLabel1.CurrentColor(), RGB(0, 0, 255));
+}
+
 TEST_F(MainWindowTest, TabWalksTheControlsInTheirTabOrder) {
     CreateForms();
     ShowMainForm();
