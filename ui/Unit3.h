@@ -1,13 +1,40 @@
 #pragma once
 
+#include <string>
+
+#include "ui/controls/bit_btn.h"
+#include "ui/controls/header_band.h"
+#include "ui/controls/image.h"
+#include "ui/controls/label.h"
 #include "ui/framework/form.h"
 
 namespace korvane::ui {
 
-// The about window.
+// The about window: name and version, supported systems, a photograph, the
+// credit line and links to the maker's web site and e-mail address. It is made
+// once, hidden; closing only hides it.
 class TForm3 : public TForm {
   public:
     TForm3();
+
+    TglWizardHeader glWizardHeader1;
+    TLabel Label5;
+    TImage Image1;
+    TLabel Label1;
+    TLabel Label3;
+    TLabel Label4;
+    TBitBtn BitBtn1;
+
+    void Label3Click();
+    void Label4Click();
+    void BitBtn1Click();
+
+    // The maker's web site as the link shows it (no final slash) and as it is
+    // opened (with it), and the e-mail link's text and address.
+    static std::wstring WebAddressShown();
+    static std::wstring WebAddressOpened();
+    static std::wstring MailAddressShown();
+    static std::wstring MailAddressOpened();
 };
 
 extern TForm3* Form3;

@@ -1,0 +1,46 @@
+#include "ui/controls/header_band.h"
+
+#include "ui/framework/form.h"
+
+namespace korvane::ui {
+namespace {
+
+// What the display shows, not what the paint buffer or a printing DC holds:
+// the strip is left out on 256-colour screens, where it would only dither.
+int DisplayBitsPerPixel() {
+    window_dc screen(nullptr);
+    return GetDeviceCaps(screen.get(), BITSPIXEL) * GetDeviceCaps(screen.get(), PLANES);
+}
+
+}  // namespace
+
+TglWizardHeader::TglWizardHeader(TWinControl& parent, const WizardHeaderParams& params)
+    : TControl(parent, params.control),
+      comment_(params.comment),
+      fonts_(CreateWizardHeaderFonts(Form().Dpi())) {
+    if (params.glyphResource != 0) {
+        glyph_.reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
+                                                     MAKEINTRESOURCEW(params.glyphResource),
+                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    }
+    CreateCustomControl(L"KorvaneWizardHeader", WS_VISIBLE | WS_CLIPSIBLINGS, 0);
+    // Docked at the top: the parent's windows are fixed in size, so placing it
+    // once is enough.
+    RECT parentClient{};
+    GetClientRect(GetParent(Handle()), &parentClient);
+    SetWindowPos(Handle(), nullptr, 0, 0, parentClient.right, Scale(kWizardHeaderHeight),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TglWizardHeader::Paint(HDC dc, const RECT& client) {
+    const WizardHeaderLook look{.caption = Caption(),
+                                .comment = comment_,
+                                .captionFont = fonts_.caption.get(),
+                                .commentFont = fonts_.comment.get(),
+                                .glyph = glyph_.get(),
+                                .colors = WizardHeaderColors::FromSystem(),
+                                .dpi = Form().Dpi()};
+    PaintWizardHeader(dc, client, look, DisplayBitsPerPixel());
+}
+
+}  // namespace korvane::ui

@@ -1,0 +1,45 @@
+#include "ui/controls/image.h"
+
+#include <utility>
+
+namespace korvane::ui {
+
+TImage::TImage(TWinControl& parent, const ImageParams& params, JpegImage picture)
+    : TControl(parent, params.control), color_(params.color) {
+    CreateCustomControl(L"KorvaneImage", WS_VISIBLE, 0);
+    SetPicture(std::move(picture));
+}
+
+void TImage::SetPicture(JpegImage picture) {
+    picture_ = std::move(picture);
+    if (picture_) {
+        SetWindowPos(Handle(), nullptr, 0, 0, Scale(picture_.width), Scale(picture_.height),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TImage::Paint(HDC dc, const RECT& client) {
+    FillSolid(dc, client, color_);
+    if (!picture_) {
+        return;
+    }
+    unique_memory_dc source(CreateCompatibleDC(dc));
+    if (!source) {
+        return;
+    }
+    selected_object chosen(source.get(), picture_.bitmap.get());
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    if (width == picture_.width && height == picture_.height) {
+        BitBlt(dc, client.left, client.top, width, height, source.get(), 0, 0, SRCCOPY);
+        return;
+    }
+    // On a screen of more than 96 DPI the photograph grows with the window.
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, client.left, client.top, width, height, source.get(), 0, 0, picture_.width,
+               picture_.height, SRCCOPY);
+}
+
+}  // namespace korvane::ui
