@@ -1,0 +1,153 @@
+// Looks at Korvane from outside, as the end-to-end test needs it: where its
+// windows and controls are on the screen, what they show, which drives exist.
+//   probe window <title>       client origin and outer size: "x y width height"
+//   probe controls <title>     one line per control: class, n-th of its class,
+//                              screen rectangle, text (list items joined by '|')
+//   probe drive <letter>       exit 0 when the drive exists
+//   probe free-names           the drive names not in use, separated by spaces
+// Titles and texts are UTF-8.
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/drive_names.h"
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                          nullptr, 0, nullptr, nullptr);
+    std::string out(bytes, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), bytes,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::wstring Wide(const char* text) {
+    const int chars = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring out(chars, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), chars);
+    out.resize(chars > 0 ? chars - 1 : 0);
+    return out;
+}
+
+// Finds a visible top-level window by its exact title.
+HWND FindVisible(const std::wstring& title) {
+    struct Search {
+        const std::wstring* title;
+        HWND found;
+    } search{&title, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(context);
+            wchar_t text[256] = {};
+            GetWindowTextW(window, text, 256);
+            if (IsWindowVisible(window) && *s->title == text) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring TextOf(HWND control, const std::wstring& className) {
+    std::wstring text;
+    if (className == L"ListBox") {
+        const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            const LRESULT length = SendMessageW(control, LB_GETTEXTLEN, i, 0);
+            std::wstring item(length + 1, L'\0');
+            SendMessageW(control, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+            item.resize(length);
+            text += (i ? L"|" : L"") + item;
+        }
+        return text;
+    }
+    const LRESULT length = SendMessageW(control, WM_GETTEXTLENGTH, 0, 0);
+    text.assign(length + 1, L'\0');
+    SendMessageW(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    std::wstring escaped;
+    for (wchar_t c : text) {
+        escaped += c == L'\r' ? L"\\r" : c == L'\n' ? L"\\n" : std::wstring(1, c);
+    }
+    return escaped;
+}
+
+int Controls(HWND window) {
+    struct Walk {
+        std::map<std::wstring, int> seen;
+    } walk;
+    EnumChildWindows(
+        window,
+        [](HWND control, LPARAM context) -> BOOL {
+            auto* w = reinterpret_cast<Walk*>(context);
+            wchar_t name[128] = {};
+            GetClassNameW(control, name, 128);
+            std::wstring className = name;
+            // System classes report themselves in any case; one spelling here.
+            if (_wcsicmp(name, L"listbox") == 0)
+                className = L"ListBox";
+            if (_wcsicmp(name, L"edit") == 0)
+                className = L"Edit";
+            if (_wcsicmp(name, L"button") == 0)
+                className = L"Button";
+            RECT r;
+            GetWindowRect(control, &r);
+            const int index = w->seen[className]++;
+            std::printf("%s\t%d\t%ld %ld %ld %ld\t%s\n", Utf8(className).c_str(), index, r.left,
+                        r.top, r.right, r.bottom, Utf8(TextOf(control, className)).c_str());
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&walk));
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        args.push_back(Utf8(wargv[i]));
+    }
+    LocalFree(wargv);
+    const std::string command = argc > 1 ? args[1] : "";
+
+    if ((command == "window" || command == "controls") && argc > 2) {
+        HWND window = FindVisible(Wide(args[2].c_str()));
+        if (!window) {
+            return 1;
+        }
+        if (command == "controls") {
+            return Controls(window);
+        }
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        RECT outer;
+        GetWindowRect(window, &outer);
+        std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, outer.right - outer.left,
+                    outer.bottom - outer.top);
+        return 0;
+    }
+    if (command == "drive" && argc > 2) {
+        const int bit = args[2][0] - 'A';
+        return (GetLogicalDrives() >> bit) & 1u ? 0 : 1;
+    }
+    if (command == "free-names") {
+        for (const std::wstring& name :
+             korvane::FreeNames(korvane::InstalledLetters(GetLogicalDrives()))) {
+            std::printf("%s ", Utf8(name).c_str());
+        }
+        std::printf("\n");
+        return 0;
+    }
+    std::fprintf(stderr, "usage: probe window|controls <title> | drive <letter> | free-names\n");
+    return 2;
+}

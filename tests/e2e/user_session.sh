@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Korvane worked from outside, as a person would, with mouse and keyboard:
+# tick a free name in its tick box, type a folder, press Enter; the listing
+# line, the Run value and the drive are there. Start again: the mapping is
+# listed and the window is wide. Click the line, press the remove button: the
+# value is gone and the name is free again.
+# Usage: user_session.sh <wine emulator> <prefix> <korvane.exe> <probe.exe> [<screenshot dir>]
+set -euo pipefail
+emulator="$1" prefix="$2" korvane="$3" probe="$4" shots="${5:-$(dirname "$korvane")}"
+export WINEPREFIX="$prefix" LANG=C.UTF-8 LC_ALL=C.UTF-8
+title="Korvane v 2.0 Vista"
+folder_title="Выбор директории"
+run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+folder_windows='C:\users\Public\Korvane E2E Папка'
+folder_unix="$prefix/drive_c/users/Public/Korvane E2E Папка"
+log_unix="$prefix/drive_c/users/Public/korvane-e2e-subst.log"
+
+probe() { "$emulator" "$probe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() {  # a condition, polled for at most about a minute
+  for _ in $(seq 1 300); do
+    if eval "$1"; then return 0; fi
+    sleep 0.2
+  done
+  fail "timed out waiting for: $1"
+}
+korvane_pid=""
+start_korvane() {
+  KORVANE_SUBST_LOG='C:\users\Public\korvane-e2e-subst.log' \
+    "$emulator" "$korvane" </dev/null >/dev/null 2>&1 &
+  korvane_pid=$!
+  wait_for 'probe window "$title" >/dev/null'
+}
+stop_korvane() {
+  [ -n "$korvane_pid" ] || return 0
+  "$emulator" cmd /c taskkill /f /im korvane.exe </dev/null >/dev/null 2>&1 || true
+  wait "$korvane_pid" 2>/dev/null || true
+  korvane_pid=""
+}
+# The screen point at the middle of a control: class, n-th of that class.
+control_centre() {
+  probe controls "$title" | awk -F'\t' -v c="$1" -v n="$2" \
+    '$1 == c && $2 == n { split($3, r, " "); printf "%d %d\n", (r[1] + r[3]) / 2, (r[2] + r[4]) / 2 }'
+}
+control_rect() {
+  probe controls "$title" | awk -F'\t' -v c="$1" -v n="$2" '$1 == c && $2 == n { print $3 }'
+}
+control_text() {
+  probe controls "$title" | awk -F'\t' -v c="$1" -v n="$2" '$1 == c && $2 == n { print $4 }'
+}
+click() { xdotool mousemove --sync "$1" "$2" click 1; }
+run_value() { "$emulator" reg query "$run_key" /v "$1" </dev/null 2>/dev/null | tr -d '\r' | grep -F REG_SZ || true; }
+
+letter=""
+cleanup() {
+  stop_korvane
+  if [ -n "$letter" ]; then
+    "$emulator" reg delete "$run_key" /v "$letter" /f </dev/null >/dev/null 2>&1 || true
+    probe drive "$letter" && "$emulator" subst "$letter:" /D </dev/null >/dev/null 2>&1 || true
+  fi
+  rm -rf "$folder_unix" "$log_unix"
+}
+trap cleanup EXIT
+
+mkdir -p "$folder_unix"
+rm -f "$log_unix"
+read -r -a free <<<"$(probe free-names)"
+letter="${free[0]}"
+[ -n "$letter" ] || fail "no free drive name"
+[ -z "$(run_value "$letter")" ] || fail "the Run key already has $letter"
+
+echo "start: narrow view, $letter first among the free names"
+start_korvane
+read -r cx cy width _ <<<"$(probe window "$title")"
+[ "$width" -eq 270 ] || fail "first start is $width wide, not 270"
+[ "$(control_text ListBox 1 | cut -d'|' -f1)" = "$letter" ] || fail "first free name is not $letter"
+
+echo "tick $letter in its tick box"
+read -r l t _ _ <<<"$(control_rect ListBox 1)"
+click $((l + 2 + 7)) $((t + 2 + 7))   # the box at the left of the first item
+wait_for 'xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
+read -r _ _ width _ <<<"$(probe window "$title")"
+[ "$width" -eq 619 ] || fail "ticking did not widen the window ($width)"
+
+echo "type the folder and press Enter"
+folder_window="$(xdotool search --onlyvisible --name "^$folder_title\$" | head -n1)"
+xdotool windowfocus --sync "$folder_window" || true
+xdotool type --delay 30 --window "$folder_window" "$folder_windows"
+xdotool key --window "$folder_window" Return
+wait_for '[ -n "$(run_value "$letter")" ]'
+expected="subst $letter: \"$folder_windows\""
+run_value "$letter" | grep -qF "$expected" || fail "Run value is '$(run_value "$letter")', not '$expected'"
+wait_for 'probe drive "$letter"'
+memo="$(control_text Edit 0)"
+[ "$memo" = "  $letter  <=>  $folder_windows" ] || fail "listing shows '$memo'"
+wait_for '! xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
+grep -qF "$expected" "$log_unix" || fail "subst was not started with '$expected'"
+import -window root "$shots/e2e-mapped.png"
+
+echo "close with X and start again"
+read -r px py <<<"$(control_centre KorvaneReactiveLabel 1)"
+click "$px" "$py"
+wait "$korvane_pid" || true
+korvane_pid=""
+start_korvane
+read -r _ _ width _ <<<"$(probe window "$title")"
+[ "$width" -eq 619 ] || fail "the second start is $width wide, not 619"
+memo="$(control_text Edit 0)"
+[ "$memo" = "  $letter  <=> $folder_windows" ] || fail "stored listing shows '$memo'"
+import -window root "$shots/e2e-restarted.png"
+
+echo "click the line, press the remove button"
+read -r l t _ _ <<<"$(control_rect Edit 0)"
+click $((l + 40)) $((t + 9))
+wait_for '[ "$(control_text Edit 1)" = "    $letter" ]'
+read -r px py <<<"$(control_centre Button 0)"
+click "$px" "$py"
+wait_for '[ -z "$(run_value "$letter")" ]'
+wait_for '! probe drive "$letter"'
+control_text ListBox 1 | tr '|' '\n' | grep -qx "$letter" || fail "$letter is not free again"
+if control_text ListBox 0 | tr '|' '\n' | grep -qx "$letter"; then fail "$letter still installed"; fi
+read -r _ _ width _ <<<"$(probe window "$title")"
+[ "$width" -eq 270 ] || fail "the last removal did not narrow the window ($width)"
+import -window root "$shots/e2e-removed.png"
+echo "PASS"
