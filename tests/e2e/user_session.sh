@@ -10,46 +10,12 @@ emulator="$1" prefix="$2" korvane="$3" probe="$4" shots="${5:-$(dirname "$korvan
 export WINEPREFIX="$prefix" LANG=C.UTF-8 LC_ALL=C.UTF-8
 title="Korvane v 2.0 Vista"
 folder_title="Выбор директории"
-run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 folder_windows='C:\users\Public\Korvane E2E Папка'
 folder_unix="$prefix/drive_c/users/Public/Korvane E2E Папка"
 log_unix="$prefix/drive_c/users/Public/korvane-e2e-subst.log"
+subst_log='C:\users\Public\korvane-e2e-subst.log'
 
-probe() { "$emulator" "$probe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {  # a condition, polled for at most about a minute
-  for _ in $(seq 1 300); do
-    if eval "$1"; then return 0; fi
-    sleep 0.2
-  done
-  fail "timed out waiting for: $1"
-}
-korvane_pid=""
-start_korvane() {
-  KORVANE_SUBST_LOG='C:\users\Public\korvane-e2e-subst.log' \
-    "$emulator" "$korvane" </dev/null >/dev/null 2>&1 &
-  korvane_pid=$!
-  wait_for 'probe window "$title" >/dev/null'
-}
-stop_korvane() {
-  [ -n "$korvane_pid" ] || return 0
-  "$emulator" cmd /c taskkill /f /im korvane.exe </dev/null >/dev/null 2>&1 || true
-  wait "$korvane_pid" 2>/dev/null || true
-  korvane_pid=""
-}
-# The screen point at the middle of a control: class, n-th of that class.
-control_centre() {
-  probe controls "$title" | awk -F'\t' -v c="$1" -v n="$2" \
-    '$1 == c && $2 == n { split($3, r, " "); printf "%d %d\n", (r[1] + r[3]) / 2, (r[2] + r[4]) / 2 }'
-}
-control_rect() {
-  probe controls "$title" | awk -F'\t' -v c="$1" -v n="$2" '$1 == c && $2 == n { print $3 }'
-}
-control_text() {
-  probe controls "$title" | awk -F'\t' -v c="$1" -v n="$2" '$1 == c && $2 == n { print $4 }'
-}
-click() { xdotool mousemove --sync "$1" "$2" click 1; }
-run_value() { "$emulator" reg query "$run_key" /v "$1" </dev/null 2>/dev/null | tr -d '\r' | grep -F REG_SZ || true; }
+source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
 
 letter=""
 cleanup() {
