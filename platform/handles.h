@@ -39,6 +39,14 @@ struct IconTraits {
     static void close(pointer h) noexcept { DestroyIcon(h); }
 };
 
+// A COM interface pointer, released when it goes.
+template <typename T>
+struct ComTraits {
+    using pointer = T*;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer p) noexcept { p->Release(); }
+};
+
 using unique_hkey = unique_handle<KeyTraits>;
 using unique_kernel_handle = unique_handle<KernelHandleTraits>;
 using unique_hwnd = unique_handle<WindowTraits>;
@@ -49,6 +57,8 @@ using unique_hbitmap = unique_handle<GdiObjectTraits<HBITMAP>>;
 using unique_hrgn = unique_handle<GdiObjectTraits<HRGN>>;
 using unique_memory_dc = unique_handle<MemoryDcTraits>;
 using unique_hicon = unique_handle<IconTraits>;
+template <typename T>
+using unique_com = unique_handle<ComTraits<T>>;
 
 // A device context got with GetDC, released to its window.
 class window_dc {

@@ -1,8 +1,13 @@
 #include "ui/Unit1.h"
 
+#include "core/commands.h"
 #include "core/drive_names.h"
+#include "core/listing_lines.h"
 #include "platform/drives.h"
+#include "platform/process.h"
+#include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/framework/message_box.h"
 
 namespace korvane::ui {
 
@@ -144,10 +149,64 @@ void TForm1::ReactiveLabel3Click() {
     }
 }
 
-void TForm1::CheckListBox1Click() {}
+void TForm1::UntickFreeNames() {
+    for (int index = 0, count = CheckListBox1.Count(); index < count; ++index) {
+        CheckListBox1.SetChecked(index, false);
+    }
+}
 
-void TForm1::Memo1Click() {}
+void TForm1::ReleaseFreeNames() {
+    CheckListBox1.SetEnabled(true);
+    UntickFreeNames();
+}
 
-void TForm1::BitBtn1Click() {}
+void TForm1::CheckListBox1Click() {
+    if (Width() < Scale(kWideThreshold)) {
+        ShowWideView();
+    }
+    const int count = CheckListBox1.Count();
+    for (int index = 0; index < count; ++index) {
+        if (!CheckListBox1.Checked(index)) {
+            continue;
+        }
+        SelectedIndex = index;
+        SelectedLetter = CheckListBox1.Item(index);
+        Form2->ShowForName(SelectedLetter);
+        CheckListBox1.SetEnabled(false);  // until the folder window is done with the name
+    }
+}
+
+void TForm1::Memo1Click() {
+    Memo1.SelectLine(Memo1.LineOfPosition(Memo1.SelectionStart()));
+    SelectedLetter = LetterOfLine(Memo1.Line(Memo1.CaretLine()));
+    Edit1.SetText(L"    " + SelectedLetter);
+}
+
+void TForm1::BitBtn1Click() {
+    const int lineCount = Memo1.LineCount();
+    const int caretLine = Memo1.CaretLine();
+    SelectedLetter = LetterOfLine(Memo1.Line(caretLine));
+    Edit1.SetText(SelectedLetter);
+    if (caretLine > lineCount - 1) {
+        ShowMessage(
+            L"Для удаления диска из системы выделите курсором мыши соответствующую диску строку!");
+        return;
+    }
+    Memo1.DeleteLine(caretLine);
+    if (Memo1.Text().empty()) {
+        ShowNarrowView();
+    }
+    if (const int index = ListBox1.IndexOf(SelectedLetter); index >= 0) {
+        SelectedIndex = index;
+        ListBox1.DeleteItem(index);
+    }
+    // A mapping listed at start whose drive was absent has its name free already.
+    if (CheckListBox1.IndexOf(SelectedLetter) < 0) {
+        CheckListBox1.AddItem(SelectedLetter);
+    }
+    RunCommand(UnmapCommand(SelectedLetter));
+    Edit1.SetText(L"");
+    AppStartupStore->DeleteStartupEntry(SelectedLetter);
+}
 
 }  // namespace korvane::ui

@@ -59,6 +59,11 @@ class TForm1 : public TForm {
     // The two views: width and toggle caption always change together.
     void ShowNarrowView();
     void ShowWideView();
+
+    // The free-name list after the folder window: no name ticked; released
+    // also enabled again. Unticking here raises no click.
+    void UntickFreeNames();
+    void ReleaseFreeNames();
 };
 
 extern TForm1* Form1;

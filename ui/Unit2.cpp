@@ -1,8 +1,31 @@
 #include "ui/Unit2.h"
 
+#include "core/commands.h"
+#include "core/error.h"
+#include "core/listing_lines.h"
+#include "platform/folder_browser.h"
+#include "platform/process.h"
+#include "ui/Unit1.h"
+#include "ui/framework/message_box.h"
+#include "ui/resource_ids.h"
+
 namespace korvane::ui {
 
 TForm2* Form2 = nullptr;
+
+namespace {
+
+constexpr wchar_t kBrowseTitle[] = L"Укажите папку из которой следует создать диск!";
+constexpr wchar_t kNoSuchFolder[] = L"директории такой нет!";
+
+// The path exactly as typed, relative ones against the current folder. Paths
+// beyond the system's limit are judged by the system: found or refused whole.
+bool IsExistingFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
 
 TForm2::TForm2()
     : TForm({.caption = L"Выбор директории",
@@ -13,6 +36,89 @@ TForm2::TForm2()
              .maximizeBox = false,
              .font = {.name = L"Arial", .height = -11, .bold = true, .charset = RUSSIAN_CHARSET},
              .color = clBtnFace,
-             .position = FormPosition::ScreenCenter}) {}
+             .position = FormPosition::ScreenCenter}),
+      Label1(*this, {.control = {.bounds = {16, 16, 289, 14},
+                                 .caption = L"Укажите папку для которой следует назначить диск"}}),
+      Edit1(*this, {.control = {.bounds = {16, 40, 297, 22}, .tabOrder = 0}, .readOnly = false}),
+      BitBtn1(*this, {.control = {.bounds = {32, 72, 75, 25}, .caption = L"Обзор", .tabOrder = 1},
+                      .kind = BitBtnKind::Custom,
+                      .glyphResource = IDB_FOLDER16}),
+      BitBtn2(*this, {.control = {.bounds = {128, 72, 75, 25}, .caption = L"OK", .tabOrder = 2},
+                      .kind = BitBtnKind::OK,
+                      .isDefault = true}),
+      BitBtn3(*this,
+              {.control = {.bounds = {224, 72, 75, 25}, .caption = L"Отмена ", .tabOrder = 3},
+               .kind = BitBtnKind::Cancel,
+               .isCancel = true}) {
+    // A path may be as long as the system allows, not the box's default limit.
+    SendMessageW(Edit1.Handle(), EM_LIMITTEXT, 0, 0);
+    OnCreate = [this] { FormCreate(); };
+    OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+    BitBtn1.OnClick = [this] { BitBtn1Click(); };
+    BitBtn2.OnClick = [this] { BitBtn2Click(); };
+    BitBtn3.OnClick = [this] { BitBtn3Click(); };
+}
+
+void TForm2::ShowForName(const std::wstring& letter) {
+    chosenName_ = letter;
+    Show();
+}
+
+void TForm2::FormCreate() {
+    Edit1.SetText(L"");
+}
+
+void TForm2::FormCloseQuery(bool& canClose) {
+    Form1->ReleaseFreeNames();
+    canClose = true;
+}
+
+void TForm2::BitBtn1Click() {
+    if (const auto folder = BrowseForFolder(Form1->Handle(), kBrowseTitle)) {
+        Edit1.SetText(*folder);
+    }
+    FocusAgain();
+}
+
+void TForm2::BitBtn2Click() {
+    const std::wstring path = Edit1.Text();  // as typed: no trimming, no completion
+    if (IsExistingFolder(path)) {
+        MapChosenFolder(path);
+    } else {
+        ShowMessage(kNoSuchFolder);
+        Form1->UntickFreeNames();
+    }
+    Close();
+    Form1->CheckListBox1.SetEnabled(true);
+}
+
+void TForm2::BitBtn3Click() {
+    Close();
+    Form1->ReleaseFreeNames();
+}
+
+void TForm2::MapChosenFolder(const std::wstring& path) {
+    Form1->Memo1.AppendLine(NewListingLine(chosenName_, path));
+    const std::wstring command = MapCommand(chosenName_, path);
+    RunCommand(command);
+    // A refused write ends OK here: the name stays ticked and the window open.
+    AppStartupStore->WriteStartupEntry(chosenName_, command);
+    // By its text: a removal meanwhile may have moved the ticked item.
+    TCheckListBox& freeNames = Form1->CheckListBox1;
+    if (const int index = freeNames.IndexOf(chosenName_); index >= 0) {
+        freeNames.DeleteItem(index);
+    }
+    Form1->ListBox1.AddItem(chosenName_);
+}
+
+void TForm2::FocusAgain() {
+    if (GetActiveWindow() == Handle()) {
+        return;
+    }
+    if (!Visible() || !IsWindowEnabled(Handle())) {
+        throw Error(L"Cannot focus a disabled or invisible window");
+    }
+    SetActiveWindow(Handle());
+}
 
 }  // namespace korvane::ui

@@ -1,13 +1,44 @@
 #pragma once
 
+#include <string>
+
+#include "ui/controls/bit_btn.h"
+#include "ui/controls/edit.h"
+#include "ui/controls/label.h"
 #include "ui/framework/form.h"
 
 namespace korvane::ui {
 
 // The folder window: the folder for the drive name ticked in the main window.
+// OK maps the folder to that name; every way of leaving it releases the
+// main window's free-name list.
 class TForm2 : public TForm {
   public:
     TForm2();
+
+    TLabel Label1;
+    TEdit Edit1;
+    TBitBtn BitBtn1;
+    TBitBtn BitBtn2;
+    TBitBtn BitBtn3;
+
+    // Shows the window for a drive name. The window keeps its own copy: the
+    // main window's shared choice may change while it is open.
+    void ShowForName(const std::wstring& letter);
+    // The drive name OK will map.
+    const std::wstring& ChosenName() const noexcept { return chosenName_; }
+
+    void FormCreate();
+    void FormCloseQuery(bool& canClose);
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+
+  private:
+    void MapChosenFolder(const std::wstring& path);
+    void FocusAgain();
+
+    std::wstring chosenName_;
 };
 
 extern TForm2* Form2;

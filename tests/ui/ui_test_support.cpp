@@ -1,8 +1,12 @@
 #include "ui_test_support.h"
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "core/drive_names.h"
 #include "core/startup_store.h"
@@ -68,10 +72,25 @@ struct BoxSearch {
     std::vector<HWND> boxes;
 };
 
+BOOL CALLBACK FindTreeView(HWND child, LPARAM context) {
+    if (ClassName(child) == WC_TREEVIEWW) {
+        *reinterpret_cast<HWND*>(context) = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The folder browser is a dialog too, but no message box: tests drive it.
+bool IsFolderBrowser(HWND dialog) {
+    HWND tree = nullptr;
+    EnumChildWindows(dialog, FindTreeView, reinterpret_cast<LPARAM>(&tree));
+    return tree != nullptr;
+}
+
 BOOL CALLBACK CollectBoxes(HWND window, LPARAM context) {
     auto* search = reinterpret_cast<BoxSearch*>(context);
     if (GetWindowThreadProcessId(window, nullptr) == search->thread && IsWindowVisible(window) &&
-        ClassName(window) == L"#32770") {
+        ClassName(window) == L"#32770" && !IsFolderBrowser(window)) {
         search->boxes.push_back(window);
     }
     return TRUE;
@@ -298,6 +317,106 @@ void PressKey(WORD key) {
     PostMessageW(focus, WM_KEYDOWN, key, 1 | (scan << 16));
     PostMessageW(focus, WM_KEYUP, key, 1 | (scan << 16) | 0xC0000000u);
     Application->ProcessMessages();
+}
+
+namespace {
+
+struct BrowserSearch {
+    DWORD thread;
+    HWND owner;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindBrowser(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<BrowserSearch*>(context);
+    if (GetWindowThreadProcessId(window, nullptr) == search->thread && IsWindowVisible(window) &&
+        ClassName(window) == L"#32770" && GetWindow(window, GW_OWNER) == search->owner &&
+        IsFolderBrowser(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool SubstRunning() {
+    HANDLE taken = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (taken == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    unique_kernel_handle snapshot(taken);
+    PROCESSENTRY32W entry{sizeof entry};
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"subst.exe") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+}  // namespace
+
+HWND FindFolderBrowser(DWORD uiThread, HWND owner) {
+    BrowserSearch search{uiThread, owner};
+    EnumWindows(FindBrowser, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+SubstRuns::SubstRuns() : drivesBefore_(GetLogicalDrives()) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    wchar_t file[MAX_PATH + 1] = {};
+    GetTempFileNameW(folder, L"sub", 0, file);  // made empty, unique
+    logPath_ = file;
+    SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", logPath_.c_str());
+}
+
+SubstRuns::~SubstRuns() {
+    EXPECT_TRUE(WaitUntilIdle()) << "a subst process did not end";
+    SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", nullptr);
+    DeleteFileW(logPath_.c_str());
+    const DWORD added = GetLogicalDrives() & ~drivesBefore_;
+    for (int bit = 0; bit < 26; ++bit) {
+        if (added & (1u << bit)) {
+            const wchar_t drive[] = {static_cast<wchar_t>(L'A' + bit), L':', L'\0'};
+            DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive, nullptr);
+        }
+    }
+    EXPECT_EQ(GetLogicalDrives() & ~drivesBefore_, 0u) << "a drive left defined";
+}
+
+bool SubstRuns::WaitUntilIdle(std::chrono::milliseconds limit) {
+    return PumpUntil([] { return !SubstRunning(); }, limit);
+}
+
+std::vector<std::wstring> SubstRuns::Commands() const {
+    EXPECT_TRUE(WaitUntilIdle());
+    std::ifstream log(std::filesystem::path(logPath_), std::ios::binary);
+    std::stringstream bytes;
+    bytes << log.rdbuf();
+    std::vector<std::wstring> lines;
+    std::wstringstream text(FromUtf8(bytes.str()));
+    for (std::wstring line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool DriveDefined(const std::wstring& letter) {
+    return letter.size() == 1 && ((GetLogicalDrives() >> (letter[0] - L'A')) & 1u) != 0;
+}
+
+std::vector<std::wstring> RealFreeNames() {
+    return FreeNames(InstalledLetters(GetLogicalDrives()));
 }
 
 }  // namespace korvane::ui::testing

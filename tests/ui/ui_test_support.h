@@ -115,4 +115,33 @@ POINT ClientCentre(HWND window);
 // as the message loop does.
 void PressKey(WORD key);
 
+// The shell's folder browser that the test's thread shows, owned by owner;
+// null when there is none.
+HWND FindFolderBrowser(DWORD uiThread, HWND owner);
+
+// The subst stand-in's runs during a test: the command lines it received
+// (through KORVANE_SUBST_LOG) and the drives it defined. Ending waits for every
+// subst process to finish and removes the drives defined meanwhile.
+class SubstRuns {
+  public:
+    SubstRuns();
+    ~SubstRuns();
+    SubstRuns(const SubstRuns&) = delete;
+    SubstRuns& operator=(const SubstRuns&) = delete;
+
+    // Waits until no subst process runs; false when the time ran out.
+    static bool WaitUntilIdle(std::chrono::milliseconds limit = 10s);
+    // The command lines received so far, once every started subst has ended.
+    std::vector<std::wstring> Commands() const;
+
+  private:
+    std::wstring logPath_;
+    DWORD drivesBefore_;
+};
+
+// Whether the drive shows in the logical-drive mask.
+bool DriveDefined(const std::wstring& letter);
+// Names of the drive table that are free in the real logical-drive mask.
+std::vector<std::wstring> RealFreeNames();
+
 }  // namespace korvane::ui::testing

@@ -1,0 +1,75 @@
+#include "platform/folder_browser.h"
+
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <array>
+
+#include "platform/handles.h"
+
+namespace korvane {
+namespace {
+
+// Only file-system folders, no network folders below the domain, an edit box
+// for the folder's name, the resizable browser with its new-folder button.
+constexpr UINT kBrowseFlags =
+    BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+static_assert(kBrowseFlags == 0x53);
+
+// An item identifier list the browser handed out, freed through the shell's allocator.
+struct ItemIdListTraits {
+    using pointer = PIDLIST_ABSOLUTE;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer list) noexcept {
+        unique_com<IMalloc> allocator;
+        if (SUCCEEDED(SHGetMalloc(allocator.put()))) {
+            allocator.get()->Free(list);
+        }
+    }
+};
+using unique_item_id_list = unique_handle<ItemIdListTraits>;
+
+// The new-style browser hosts OLE controls: the thread needs OLE for as long as
+// it is open. Nested in the application's own initialisation, this only counts.
+class OleScope {
+  public:
+    OleScope() : initialized_(SUCCEEDED(OleInitialize(nullptr))) {}
+    ~OleScope() {
+        if (initialized_) {
+            OleUninitialize();
+        }
+    }
+    OleScope(const OleScope&) = delete;
+    OleScope& operator=(const OleScope&) = delete;
+
+  private:
+    bool initialized_;
+};
+
+}  // namespace
+
+std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& title) {
+    OleScope ole;
+    // First the browser's display name, then the chosen folder's path.
+    std::array<wchar_t, MAX_PATH> buffer{};
+    BROWSEINFOW request{};
+    request.hwndOwner = owner;
+    request.pidlRoot = nullptr;  // the desktop
+    request.pszDisplayName = buffer.data();
+    request.lpszTitle = title.c_str();
+    request.ulFlags = kBrowseFlags;
+
+    unique_item_id_list chosen(SHBrowseForFolderW(&request));
+    if (!chosen) {
+        return std::nullopt;
+    }
+    // The buffer still holds the display name ("Documents"), which would pass
+    // for a relative path: a folder without a path of its own gives "".
+    if (!SHGetPathFromIDListW(chosen.get(), buffer.data())) {
+        buffer[0] = L'\0';
+    }
+    buffer.back() = L'\0';
+    return std::wstring(buffer.data());
+}
+
+}  // namespace korvane

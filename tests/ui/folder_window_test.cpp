@@ -1,0 +1,547 @@
+// Creating a disk: ticking a free name opens the folder window; OK maps the
+// folder (listing line, subst started, start-up entry, name moved); the path
+// that is no folder, cancel, Esc and the close box release the list; the
+// shell's folder browser fills the path.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+#include "core/drive_names.h"
+#include "core/listing_lines.h"
+#include "platform/drives.h"
+#include "disk_test_support.h"
+
+namespace korvane::ui::testing {
+namespace {
+
+constexpr wchar_t kNoSuchFolder[] = L"директории такой нет!";
+constexpr wchar_t kBrowseTitle[] = L"Укажите папку из которой следует создать диск!";
+
+class FolderWindowTest : public ApplicationTest {
+  protected:
+    static int Scaled(int designPixels) { return Form1->Scale(designPixels); }
+
+    // A start with the real drives, so that the names offered are free indeed.
+    void StartWithRealDrives() {
+        CreateForms(LogicalDriveMask());
+        ShowMainForm();
+    }
+
+    // The last free name: far from the drives the prefix and the other tests use.
+    static std::wstring FreeName() { return RealFreeNames().back(); }
+
+    void ExpectListReleased() {
+        EXPECT_TRUE(Form1->CheckListBox1.Enabled());
+        EXPECT_TRUE(TickedItems(Form1->CheckListBox1).empty());
+    }
+
+    void ExpectOneBox(const std::wstring& text) {
+        const auto boxes = boxes_->Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, text);
+        EXPECT_EQ(boxes[0].caption, L"Korvane v 2.0 Vista");
+        EXPECT_EQ(boxes[0].buttons, std::vector<std::wstring>{L"OK"});
+    }
+};
+
+TEST_F(FolderWindowTest, TheFolderWindowHasItsDesignedLayout) {
+    CreateForms();
+    TForm2& f = *Form2;
+    EXPECT_EQ(f.Caption(), L"Выбор директории");
+    EXPECT_EQ(f.Width(), f.Scale(341));
+    EXPECT_EQ(f.Height(), f.Scale(144));
+    const LONG_PTR style = GetWindowLongPtrW(f.Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_THICKFRAME) << "sizeable";
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(f.Visible()) << "made hidden";
+
+    struct Expected {
+        const TControl& control;
+        RECT rect;  // design pixels: left, top, right, bottom
+        std::wstring caption;
+    };
+    const Expected controls[] = {
+        {f.Label1, {16, 16, 305, 30}, L"Укажите папку для которой следует назначить диск"},
+        {f.Edit1, {16, 40, 313, 62}, L""},
+        {f.BitBtn1, {32, 72, 107, 97}, L"Обзор"},
+        {f.BitBtn2, {128, 72, 203, 97}, L"OK"},
+        {f.BitBtn3, {224, 72, 299, 97}, L"Отмена "},
+    };
+    for (const Expected& e : controls) {
+        SCOPED_TRACE(e.caption);
+        const RECT actual = RectInParent(e.control.Handle());
+        EXPECT_EQ(actual.left, f.Scale(e.rect.left));
+        EXPECT_EQ(actual.top, f.Scale(e.rect.top));
+        EXPECT_EQ(actual.right - actual.left, f.Scale(e.rect.right - e.rect.left));
+        EXPECT_EQ(actual.bottom - actual.top, f.Scale(e.rect.bottom - e.rect.top));
+        EXPECT_EQ(WindowText(e.control.Handle()), e.caption);
+        const FontSpec& font = e.control.FontSpecification();
+        EXPECT_EQ(font.name, L"Arial");
+        EXPECT_EQ(font.height, -11);
+        EXPECT_TRUE(font.bold);
+        EXPECT_EQ(font.charset, RUSSIAN_CHARSET);
+    }
+    EXPECT_EQ(f.BitBtn1.Kind(), BitBtnKind::Custom);
+    EXPECT_EQ(f.BitBtn2.Kind(), BitBtnKind::OK);
+    EXPECT_EQ(f.BitBtn3.Kind(), BitBtnKind::Cancel);
+    EXPECT_EQ(f.DefaultButton(), &f.BitBtn2);
+    EXPECT_EQ(GetWindowLongPtrW(f.Edit1.Handle(), GWL_STYLE) & ES_READONLY, 0) << "editable";
+    EXPECT_GT(SendMessageW(f.Edit1.Handle(), EM_GETLIMITTEXT, 0, 0), 0x7FFF0000)
+        << "no length limit";
+
+    // Tab walks path, browse, OK and cancel.
+    f.Show();
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == f.Edit1.Handle(); }));
+    for (HWND next :
+         {f.BitBtn1.Handle(), f.BitBtn2.Handle(), f.BitBtn3.Handle(), f.Edit1.Handle()}) {
+        PressKey(VK_TAB);
+        EXPECT_EQ(GetFocus(), next) << ClassName(GetFocus());
+    }
+}
+
+TEST_F(FolderWindowTest, TickingANameWidensTheMainWindowLocksTheListAndOpensTheFolderWindow) {
+    CreateForms((1u << 2) | (1u << 4) | (1u << 5));  // C, E, F: D, G, H... are free
+    ShowMainForm();
+    ASSERT_EQ(Form1->Width(), Scaled(270));
+
+    // A click beside the tick box only selects: the window widens, nothing opens.
+    TCheckListBox& list = Form1->CheckListBox1;
+    const RECT box = list.TickBoxRect(1);
+    ClickAt(list.Handle(), {box.right + Scaled(12), (box.top + box.bottom) / 2});
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L"<<");
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_TRUE(list.Enabled());
+    EXPECT_TRUE(SelectedLetter.empty());
+
+    // Back in the narrow view, a click into the box of G opens the folder window.
+    Form1->ShowNarrowView();
+    TickName(L"G");
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L"<<");
+    EXPECT_EQ(SelectedLetter, L"G");
+    EXPECT_EQ(SelectedIndex, 1);  // D, G, H, ...
+    EXPECT_EQ(Form2->ChosenName(), L"G");
+    EXPECT_TRUE(Form2->Visible());
+    EXPECT_FALSE(list.Enabled()) << "greyed until the folder window is done";
+    EXPECT_EQ(TickedItems(list), std::vector<std::wstring>{L"G"});
+    EXPECT_EQ(Form2->Left(), (GetSystemMetrics(SM_CXSCREEN) - Form2->Width()) / 2);
+    EXPECT_EQ(Form2->Top(), (GetSystemMetrics(SM_CYSCREEN) - Form2->Height()) / 2);
+    EXPECT_EQ(Form2->Edit1.Text(), L"");
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle())) << "the main window stays usable";
+
+    // A wider window keeps its width.
+    Form2->BitBtn3.Click();
+    const int wide = Scaled(560);
+    Form1->SetWidth(wide);
+    TickName(L"H");
+    EXPECT_EQ(Form1->Width(), wide);
+    EXPECT_EQ(Form2->ChosenName(), L"H");
+    Form2->BitBtn3.Click();
+}
+
+TEST_F(FolderWindowTest, OkMapsAFolderWithASpaceAndTheNextStartListsIt) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"Мои документы\\old disk");
+    SubstRuns subst;
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+    std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
+
+    TickName(name);
+    ASSERT_TRUE(Form2->Visible());
+    TypeInto(Form2->Edit1.Handle(), folder);
+    Press(Form2->BitBtn2);
+
+    const std::wstring command = L"subst " + name + L": \"" + folder + L"\"";
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder})
+        << "the listing line holds the path without quotes";
+    EXPECT_EQ(RunKey::ReadString(name), command);
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{command})
+        << "the entry is the very command that was started";
+    EXPECT_TRUE(PumpUntil([&] { return DriveDefined(name); })) << "the drive is there";
+
+    installed.push_back(name);
+    std::sort(installed.begin(), installed.end());
+    EXPECT_EQ(ListItems(Form1->ListBox1), installed) << "the name moved, in alphabetical order";
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
+    ExpectListReleased();
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+    EXPECT_EQ(Form1->Memo1.CaretLine(), 1) << "the caret stands after the new line";
+
+    // The next start lists exactly what the start-up store holds.
+    application_.reset();
+    application_ = std::make_unique<TApplication>();
+    Application->Initialize();
+    Application->SetTitle(kApplicationTitle);
+    StartWithRealDrives();
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{StoredListingLine(command)});
+    EXPECT_EQ(Form1->Memo1.Lines()[0], L"  " + name + L"  <=> " + folder);
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+}
+
+TEST_F(FolderWindowTest, APathThatIsNoFolderIsRefusedAndEnterActsAsOk) {
+    ScratchFolder scratch;
+    SubstRuns subst;
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), scratch.Root() + L"\\missing");
+    PressKey(VK_RETURN);
+
+    ExpectOneBox(kNoSuchFolder);
+    EXPECT_FALSE(Form2->Visible());
+    ExpectListReleased();
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "the name stays free";
+    EXPECT_EQ(Form1->ListBox1.IndexOf(name), -1);
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_TRUE(subst.Commands().empty()) << "nothing started";
+    EXPECT_EQ(Form2->Edit1.Text(), scratch.Root() + L"\\missing") << "the path is kept";
+}
+
+TEST_F(FolderWindowTest, CancelEscAndTheCloseBoxReleaseTheListAndKeepThePathAndPlace) {
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"cancel", [] { Press(Form2->BitBtn3); }},
+        {"Esc",
+         [] {
+             SetFocus(Form2->Edit1.Handle());
+             PressKey(VK_ESCAPE);
+         }},
+        {"close box", [] { SendMessageW(Form2->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    POINT place{};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        TickName(name);
+        ASSERT_TRUE(Form2->Visible());
+        if (&way == &ways[0]) {
+            TypeInto(Form2->Edit1.Handle(), L"C:\\Путь пользователя");
+            SetWindowPos(Form2->Handle(), nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            place = {Form2->Left(), Form2->Top()};
+        }
+        EXPECT_EQ(Form2->Edit1.Text(), L"C:\\Путь пользователя") << "kept from the last showing";
+        EXPECT_EQ(Form2->Left(), place.x) << "centred on the first showing only";
+        EXPECT_EQ(Form2->Top(), place.y);
+        way.leave();
+        EXPECT_FALSE(Form2->Visible());
+        ExpectListReleased();
+        EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
+        EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+        EXPECT_EQ(RunKey::ReadString(name), L"");
+    }
+}
+
+// The accessor of a user who may not change the start-up key.
+class ReadOnlyRegistry : public Win32Registry {
+  public:
+    bool OpenKey(std::wstring_view path, bool create, KeyAccess access) override {
+        if (access == KeyAccess::Full) {
+            CloseKey();
+            return false;
+        }
+        return Win32Registry::OpenKey(path, create, access);
+    }
+};
+
+TEST_F(FolderWindowTest, ARefusedStartupEntryLeavesTheNameTickedAndTheWindowOpen) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"data");
+    SubstRuns subst;
+    StartWithRealDrives();
+    AppRegistry = std::make_unique<ReadOnlyRegistry>();
+    AppStartupStore = std::make_unique<StartupStore>(*AppRegistry);
+    const std::wstring name = FreeName();
+    const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
+
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    Press(Form2->BitBtn2);
+
+    const auto boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Failed to set data for '" + name + L"'");
+    EXPECT_TRUE(boxes[0].stopIcon);
+    // What ran before the write stays; nothing after it ran.
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{L"subst " + name + L": " + folder});
+    EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_EQ(TickedItems(Form1->CheckListBox1), std::vector<std::wstring>{name});
+    EXPECT_FALSE(Form1->CheckListBox1.Enabled());
+    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
+    EXPECT_TRUE(Form2->Visible());
+
+    // Cancel then releases the list.
+    Press(Form2->BitBtn3);
+    EXPECT_FALSE(Form2->Visible());
+    ExpectListReleased();
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
+}
+
+// Each typed path either maps whole (listing line, command and start-up entry
+// carrying the same path) or is refused with the message and leaves nothing.
+TEST_F(FolderWindowTest, EveryTypedPathMapsWholeOrIsRefused) {
+    enum class Outcome { Mapped, Refused, Either };
+    ScratchFolder scratch;
+    const std::wstring plain = scratch.Folder(L"plain");
+    std::wstring deep = scratch.Root();
+    while (deep.size() <= 300) {
+        deep += L"\\папка-с-длинным-именем";
+    }
+    scratch.Folder(deep.substr(scratch.Root().size() + 1));
+    wchar_t startFolder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, startFolder);
+    const std::uint32_t mask = LogicalDriveMask();
+
+    struct Case {
+        const char* name;
+        std::wstring path;
+        Outcome outcome;
+        bool relative = false;
+    };
+    const Case cases[] = {
+        {"inner spaces", scratch.Folder(L"My Music\\Old  Disk"), Outcome::Mapped},
+        {"a folder name with a leading space", scratch.Folder(L" lead"), Outcome::Mapped},
+        {"a leading space before the path", L" " + plain, Outcome::Either},
+        {"a trailing space", plain + L" ", Outcome::Either},
+        {"Cyrillic", scratch.Folder(L"Фотографии"), Outcome::Mapped},
+        {"Chinese, outside code page 1251", scratch.Folder(L"照片"), Outcome::Mapped},
+        {"Greek, outside code page 1251", scratch.Folder(L"Φωτογραφίες"), Outcome::Mapped},
+        {"relative", L"plain", Outcome::Mapped, true},
+        {"a drive root", L"C:\\", Outcome::Mapped},
+        {"empty", L"", Outcome::Refused},
+        {"a file", scratch.File(L"notes.txt"), Outcome::Refused},
+        {"missing", scratch.Root() + L"\\missing", Outcome::Refused},
+        {"longer than 260 characters", deep, Outcome::Either},
+    };
+    application_.reset();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SetCurrentDirectoryW(test.relative ? scratch.Root().c_str() : startFolder);
+        runKey_ = std::make_unique<RunKey>();
+        SubstRuns subst;
+        application_ = std::make_unique<TApplication>();
+        Application->Initialize();
+        Application->SetTitle(kApplicationTitle);
+        CreateForms(mask);
+        ShowMainForm();
+        const std::wstring name = FreeName();
+
+        TickName(name);
+        TypeInto(Form2->Edit1.Handle(), test.path);
+        ASSERT_EQ(Form2->Edit1.Text(), test.path);
+        Press(Form2->BitBtn2);
+
+        const auto boxes = boxes_->Take();
+        const bool mapped = Form1->Memo1.LineCount() > 0;
+        if (test.outcome != Outcome::Either) {
+            EXPECT_EQ(mapped, test.outcome == Outcome::Mapped);
+        }
+        if (mapped) {
+            const std::wstring command = ExpectedMapCommand(name, test.path);
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Form1->Memo1.Lines(),
+                      std::vector<std::wstring>{L"  " + name + L"  <=>  " + test.path});
+            EXPECT_EQ(RunKey::ReadString(name), command);
+            EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{command});
+            EXPECT_NE(Form1->ListBox1.IndexOf(name), -1);
+            EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, kNoSuchFolder);
+            EXPECT_EQ(RunKey::ReadString(name), L"");
+            EXPECT_TRUE(subst.Commands().empty());
+            EXPECT_EQ(Form1->ListBox1.IndexOf(name), -1);
+            EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
+        }
+        ExpectListReleased();
+        EXPECT_FALSE(Form2->Visible());
+        application_.reset();
+    }
+    SetCurrentDirectoryW(startFolder);
+}
+
+// Works the shell's folder browser from a thread of its own while the test's
+// thread waits in the browse call, and notes what the user saw meanwhile.
+class BrowserDriver {
+  public:
+    explicit BrowserDriver(std::function<void(HWND browser)> act)
+        : uiThread_(GetCurrentThreadId()),
+          owner_(Form1->Handle()),
+          folderWindow_(Form2->Handle()),
+          thread_([this, act] { Drive(act); }) {}
+    ~BrowserDriver() { Join(); }
+    BrowserDriver(const BrowserDriver&) = delete;
+    BrowserDriver& operator=(const BrowserDriver&) = delete;
+
+    void Join() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    bool found = false;
+    bool mainWindowEnabled = true;
+    bool folderWindowEnabled = false;
+    std::vector<std::wstring> texts;
+
+  private:
+    static BOOL CALLBACK ReadText(HWND child, LPARAM context) {
+        reinterpret_cast<std::vector<std::wstring>*>(context)->push_back(WindowText(child));
+        return TRUE;
+    }
+
+    void Drive(const std::function<void(HWND)>& act) {
+        HWND browser = nullptr;
+        for (int tries = 0; tries < 1000 && !browser; ++tries) {
+            browser = FindFolderBrowser(uiThread_, owner_);
+            if (!browser) {
+                Sleep(10);
+            }
+        }
+        if (!browser) {
+            return;
+        }
+        found = true;
+        mainWindowEnabled = IsWindowEnabled(owner_) != FALSE;
+        folderWindowEnabled = IsWindowEnabled(folderWindow_) != FALSE;
+        EnumChildWindows(browser, ReadText, reinterpret_cast<LPARAM>(&texts));
+        act(browser);
+        // Never leave the test's thread stuck in the browser.
+        for (int tries = 0; tries < 500 && IsWindow(browser); ++tries) {
+            Sleep(10);
+        }
+        if (IsWindow(browser)) {
+            PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
+        }
+    }
+
+    DWORD uiThread_;
+    HWND owner_;
+    HWND folderWindow_;
+    std::thread thread_;
+};
+
+// In the browser's tree, as the user expands and clicks: the item reached
+// through the given names from the desktop.
+void SelectInTree(HWND browser, const std::vector<std::wstring>& names) {
+    HWND tree = FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr);
+    HTREEITEM item = TreeView_GetRoot(tree);
+    for (const std::wstring& name : names) {
+        TreeView_Expand(tree, item, TVE_EXPAND);
+        HTREEITEM child = TreeView_GetChild(tree, item);
+        for (; child; child = TreeView_GetNextSibling(tree, child)) {
+            wchar_t text[MAX_PATH] = {};
+            TVITEMW data{};
+            data.mask = TVIF_TEXT;
+            data.hItem = child;
+            data.pszText = text;
+            data.cchTextMax = MAX_PATH;
+            TreeView_GetItem(tree, &data);
+            if (std::wstring(text).ends_with(name)) {
+                break;
+            }
+        }
+        if (!child) {
+            ADD_FAILURE() << "no item " << ::testing::PrintToString(name) << " in the browser";
+            return;
+        }
+        item = child;
+    }
+    TreeView_SelectItem(tree, item);
+}
+
+void PressBrowserButton(HWND browser, int id) {
+    PostMessageW(GetDlgItem(browser, id), BM_CLICK, 0, 0);
+}
+
+class FolderBrowserTest : public FolderWindowTest {
+  protected:
+    void SetUp() override {
+        FolderWindowTest::SetUp();
+        StartWithRealDrives();
+        TickName(name_);
+        ASSERT_TRUE(Form2->Visible());
+        TypeInto(Form2->Edit1.Handle(), L"C:\\typed");
+    }
+
+    const std::wstring name_ = FreeName();
+    // A folder in the root of C:, reached in the tree through My Computer.
+    ScratchFolder scratch_{L"C:\\korvane-browse"};
+    const std::wstring chosen_ = scratch_.Folder(L"Папка для диска");
+    const std::vector<std::wstring> treePath_ = {L"My Computer", L"(C:)", L"korvane-browse",
+                                                 L"Папка для диска"};
+};
+
+TEST_F(FolderBrowserTest, AConfirmedChoiceReplacesThePathAndTheFolderWindowIsActiveAgain) {
+    BrowserDriver driver([&](HWND browser) {
+        SelectInTree(browser, treePath_);
+        PressBrowserButton(browser, IDOK);
+    });
+    Press(Form2->BitBtn1);
+    driver.Join();
+
+    ASSERT_TRUE(driver.found);
+    EXPECT_FALSE(driver.mainWindowEnabled) << "modal to the main window";
+    EXPECT_TRUE(driver.folderWindowEnabled);
+    EXPECT_NE(std::find(driver.texts.begin(), driver.texts.end(), kBrowseTitle),
+              driver.texts.end());
+    EXPECT_EQ(Form2->Edit1.Text(), chosen_);
+    EXPECT_TRUE(PumpUntil([] { return GetActiveWindow() == Form2->Handle(); }));
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+    EXPECT_FALSE(Form1->CheckListBox1.Enabled()) << "the name is still in hand";
+
+    // The chosen folder then maps as a typed one would.
+    SubstRuns subst;
+    Press(Form2->BitBtn2);
+    EXPECT_EQ(RunKey::ReadString(name_), ExpectedMapCommand(name_, chosen_));
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{ExpectedMapCommand(name_, chosen_)});
+}
+
+TEST_F(FolderBrowserTest, ACancelledBrowserLeavesThePath) {
+    BrowserDriver driver([&](HWND browser) {
+        SelectInTree(browser, treePath_);
+        HWND tree = FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr);
+        PostMessageW(tree, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    Press(Form2->BitBtn1);
+    driver.Join();
+
+    ASSERT_TRUE(driver.found);
+    EXPECT_EQ(Form2->Edit1.Text(), L"C:\\typed");
+    EXPECT_TRUE(PumpUntil([] { return GetActiveWindow() == Form2->Handle(); }));
+    Press(Form2->BitBtn3);
+}
+
+TEST_F(FolderBrowserTest, ClosingTheFolderWindowWhileBrowsingReportsTheFocusError) {
+    BrowserDriver driver([&](HWND browser) {
+        PostMessageW(Form2->Handle(), WM_CLOSE, 0, 0);
+        for (int tries = 0; tries < 500 && IsWindowVisible(Form2->Handle()); ++tries) {
+            Sleep(10);
+        }
+        SelectInTree(browser, treePath_);
+        PressBrowserButton(browser, IDOK);
+    });
+    Press(Form2->BitBtn1);
+    driver.Join();
+
+    ASSERT_TRUE(driver.found);
+    ExpectOneBox(L"Cannot focus a disabled or invisible window.");
+    EXPECT_EQ(Form2->Edit1.Text(), chosen_) << "the path arrived before the error";
+    EXPECT_FALSE(Form2->Visible());
+    ExpectListReleased();
+}
+
+}  // namespace
+}  // namespace korvane::ui::testing

@@ -1,0 +1,237 @@
+// Removing a disk: a click selects a listing line and shows its drive name;
+// the remove button takes out the line at the caret, frees the name, starts
+// the unmap command and deletes the start-up entry, or warns when the caret
+// stands on no line.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "core/listing_lines.h"
+#include "platform/drives.h"
+#include "disk_test_support.h"
+
+namespace korvane::ui::testing {
+namespace {
+
+constexpr wchar_t kSelectALine[] =
+    L"Для удаления диска из системы выделите курсором мыши соответствующую диску строку!";
+
+std::uint32_t BitOf(const std::wstring& letter) {
+    return 1u << (letter[0] - L'A');
+}
+
+class RemovalTest : public ApplicationTest {
+  protected:
+    static int Scaled(int designPixels) { return Form1->Scale(designPixels); }
+
+    void Start(std::uint32_t mask) {
+        CreateForms(mask);
+        ShowMainForm();
+    }
+
+    // A click on the first characters of a listing line.
+    static void ClickLine(int line) {
+        const LRESULT position =
+            SendMessageW(Form1->Memo1.Handle(), EM_POSFROMCHAR, Form1->Memo1.LineStart(line), 0);
+        ClickAt(Form1->Memo1.Handle(), {LOWORD(position) + 3, HIWORD(position) + 3});
+    }
+    // A click in the empty part of the listing, below its lines.
+    static void ClickBelowTheLines() {
+        RECT client{};
+        GetClientRect(Form1->Memo1.Handle(), &client);
+        ClickAt(Form1->Memo1.Handle(), {client.right / 2, client.bottom - 8});
+    }
+    static void PressRemove() { Press(Form1->BitBtn1); }
+
+    void ExpectWarning() {
+        const auto boxes = boxes_->Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, kSelectALine);
+        EXPECT_EQ(boxes[0].caption, L"Korvane v 2.0 Vista");
+        EXPECT_EQ(boxes[0].buttons, std::vector<std::wstring>{L"OK"});
+        EXPECT_FALSE(boxes[0].anyIcon);
+    }
+
+    static std::wstring Line(const std::wstring& name, const std::wstring& path) {
+        return StoredListingLine(ExpectedMapCommand(name, path));
+    }
+};
+
+TEST_F(RemovalTest, RemovingLinesTakesEachMappingOutEverywhereAndEndsInTheNarrowView) {
+    ScratchFolder scratch;
+    const std::wstring photos = scratch.Folder(L"Photo");
+    const std::wstring music = scratch.Folder(L"My Music");
+    SubstRuns subst;
+    const std::vector<std::wstring> free = RealFreeNames();
+    const std::wstring mapped = free[free.size() - 2];  // a drive that is there
+    const std::wstring absent = free.back();            // listed, but its drive is not there
+    const std::wstring drive = mapped + L":";
+    ASSERT_TRUE(DefineDosDeviceW(0, drive.c_str(), photos.c_str()));
+    runKey_->PutString(mapped, ExpectedMapCommand(mapped, photos));
+    runKey_->PutString(absent, ExpectedMapCommand(absent, music));
+    Start(LogicalDriveMask());
+    ASSERT_EQ(Form1->Memo1.Lines(),
+              (std::vector<std::wstring>{Line(mapped, photos), Line(absent, music)}));
+    const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
+    ASSERT_NE(Form1->ListBox1.IndexOf(mapped), -1);
+
+    ClickLine(0);
+    EXPECT_EQ(Form1->Edit1.Text(), L"    " + mapped);
+    EXPECT_EQ(SelectedLetter, mapped);
+    EXPECT_EQ(Form1->Memo1.SelectionStart(), 0) << "the whole line is selected";
+    EXPECT_EQ(Form1->Memo1.SelectionEnd(), static_cast<int>(Line(mapped, photos).size()));
+
+    PressRemove();
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(absent, music)});
+    EXPECT_EQ(Form1->ListBox1.IndexOf(mapped), -1);
+    std::vector<std::wstring> freeNow = ListItems(Form1->CheckListBox1);
+    EXPECT_TRUE(std::is_sorted(freeNow.begin(), freeNow.end()));
+    EXPECT_EQ(std::count(freeNow.begin(), freeNow.end(), mapped), 1) << "free again";
+    EXPECT_TRUE(TickedItems(Form1->CheckListBox1).empty());
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{L"subst " + mapped + L": /D"});
+    EXPECT_TRUE(PumpUntil([&] { return !DriveDefined(mapped); })) << "the drive is gone";
+    EXPECT_EQ(RunKey::ReadString(mapped), L"");
+    EXPECT_EQ(RunKey::ReadString(absent), ExpectedMapCommand(absent, music));
+    EXPECT_EQ(Form1->Edit1.Text(), L"");
+    EXPECT_EQ(Form1->Width(), Scaled(619)) << "a line is left";
+
+    // The caret now stands at the start of the following line: the next press
+    // removes it. Its name was free all along and is not listed twice.
+    PressRemove();
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_EQ(Form1->Memo1.Text(), L"");
+    EXPECT_EQ(Form1->Width(), Scaled(270));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L">>");
+    freeNow = ListItems(Form1->CheckListBox1);
+    EXPECT_EQ(std::count(freeNow.begin(), freeNow.end(), absent), 1);
+    std::vector<std::wstring> installedNow = installed;
+    std::erase(installedNow, mapped);
+    EXPECT_EQ(ListItems(Form1->ListBox1), installedNow);
+    EXPECT_EQ(RunKey::ReadString(absent), L"");
+    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{L"subst " + mapped + L": /D",
+                                                           L"subst " + absent + L": /D"}));
+
+    // Nothing is left to remove.
+    PressRemove();
+    ExpectWarning();
+    EXPECT_EQ(Form1->Width(), Scaled(270));
+}
+
+TEST_F(RemovalTest, WithTheCaretOnNoLineTheButtonOnlyWarns) {
+    SubstRuns subst;
+    const std::wstring name = RealFreeNames().back();
+    const std::wstring command = L"subst " + name + L": C:\\Data";
+
+    // An empty listing.
+    Start((1u << 2) | (1u << 3));
+    const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
+    const std::vector<std::wstring> free = ListItems(Form1->CheckListBox1);
+    PressRemove();
+    ExpectWarning();
+    EXPECT_EQ(Form1->Width(), Scaled(270));
+    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
+    EXPECT_EQ(ListItems(Form1->CheckListBox1), free);
+    EXPECT_EQ(Form1->Edit1.Text(), L"");
+    application_.reset();
+
+    // Right after the listing the caret stands after the last line.
+    application_ = std::make_unique<TApplication>();
+    Application->Initialize();
+    Application->SetTitle(kApplicationTitle);
+    runKey_->PutString(name, command);
+    Start((1u << 2) | (1u << 3));
+    ASSERT_EQ(Form1->Memo1.LineCount(), 1);
+    Form1->Edit1.SetText(L"    " + name);  // what an earlier click would have left
+    PressRemove();
+    ExpectWarning();
+    EXPECT_EQ(Form1->Edit1.Text(), L"") << "the letter box is emptied";
+    EXPECT_EQ(Form1->Memo1.LineCount(), 1);
+    EXPECT_EQ(RunKey::ReadString(name), command);
+
+    // A click below the last line selects nothing and takes an empty name.
+    ClickLine(0);
+    ClickBelowTheLines();
+    EXPECT_EQ(Form1->Edit1.Text(), L"    ");
+    EXPECT_EQ(SelectedLetter, L"");
+    EXPECT_EQ(Form1->Memo1.SelectionStart(), Form1->Memo1.SelectionEnd());
+    PressRemove();
+    ExpectWarning();
+    EXPECT_EQ(Form1->Memo1.LineCount(), 1);
+    EXPECT_EQ(RunKey::ReadString(name), command);
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+    EXPECT_TRUE(subst.Commands().empty()) << "nothing started";
+}
+
+TEST_F(RemovalTest, TheLineHoldingTheSelectionsEndOrTheCaretIsTheOneRemoved) {
+    SubstRuns subst;
+    const std::vector<std::wstring> free = RealFreeNames();
+    const std::wstring names[] = {free[free.size() - 3], free[free.size() - 2], free.back()};
+    for (const std::wstring& name : names) {
+        runKey_->PutString(name, L"subst " + name + L": C:\\" + name);
+    }
+    Start((1u << 2) | (1u << 3));
+    ASSERT_EQ(Form1->Memo1.LineCount(), 3);
+    const std::vector<std::wstring> lines = Form1->Memo1.Lines();
+
+    // A selection from the middle of the first line into the second.
+    Form1->Memo1.Select(4, Form1->Memo1.LineStart(1) + 4);
+    PressRemove();
+    ASSERT_TRUE(SubstRuns::WaitUntilIdle());  // the commands are logged in their order
+    EXPECT_EQ(Form1->Memo1.Lines(), (std::vector<std::wstring>{lines[0], lines[2]}));
+    EXPECT_EQ(RunKey::ReadString(names[1]), L"");
+    EXPECT_EQ(RunKey::ReadString(names[0]), L"subst " + names[0] + L": C:\\" + names[0]);
+
+    // The letter box still shows the clicked line after the caret moved on
+    // with the keyboard; the button takes the caret's line.
+    ClickLine(0);
+    ASSERT_EQ(Form1->Edit1.Text(), L"    " + names[0]);
+    SetFocus(Form1->Memo1.Handle());
+    PressKey(VK_DOWN);
+    EXPECT_EQ(Form1->Memo1.CaretLine(), 1);
+    EXPECT_EQ(Form1->Edit1.Text(), L"    " + names[0]);
+    PressRemove();
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{lines[0]});
+    EXPECT_EQ(RunKey::ReadString(names[2]), L"");
+    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{L"subst " + names[1] + L": /D",
+                                                           L"subst " + names[2] + L": /D"}));
+}
+
+TEST_F(RemovalTest, ARemovalWhileTheFolderWindowIsOpenLeavesOkMappingTheTickedName) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"Проект");
+    SubstRuns subst;
+    const std::vector<std::wstring> free = RealFreeNames();
+    const std::wstring removed = free[free.size() - 2];  // sorts before the ticked name
+    const std::wstring ticked = free.back();
+    runKey_->PutString(removed, L"subst " + removed + L": C:\\Old");
+    Start(LogicalDriveMask() | BitOf(removed));  // the removed name counts as installed
+
+    TickName(ticked);
+    ASSERT_TRUE(Form2->Visible());
+    const int tickedIndex = SelectedIndex;
+    ClickLine(0);
+    PressRemove();
+    ASSERT_TRUE(SubstRuns::WaitUntilIdle());
+    ASSERT_EQ(SelectedLetter, removed);
+    ASSERT_EQ(Form1->CheckListBox1.IndexOf(ticked), tickedIndex + 1) << "the ticked name moved";
+    EXPECT_EQ(TickedItems(Form1->CheckListBox1), std::vector<std::wstring>{ticked});
+
+    TypeInto(Form2->Edit1.Handle(), folder);
+    Press(Form2->BitBtn2);
+    const std::wstring command = ExpectedMapCommand(ticked, folder);
+    EXPECT_EQ(Form1->Memo1.Lines(),
+              std::vector<std::wstring>{L"  " + ticked + L"  <=>  " + folder});
+    EXPECT_EQ(RunKey::ReadString(ticked), command);
+    EXPECT_EQ(RunKey::ReadString(removed), L"");
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(ticked), -1);
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(removed), -1) << "the freed name stays free";
+    EXPECT_NE(Form1->ListBox1.IndexOf(ticked), -1);
+    EXPECT_EQ(Form1->ListBox1.IndexOf(removed), -1);
+    EXPECT_TRUE(Form1->CheckListBox1.Enabled());
+    EXPECT_TRUE(TickedItems(Form1->CheckListBox1).empty());
+    EXPECT_EQ(subst.Commands(),
+              (std::vector<std::wstring>{L"subst " + removed + L": /D", command}));
+}
+
+}  // namespace
+}  // namespace korvane::ui::testing
