@@ -8,6 +8,7 @@
 namespace korvane::ui {
 
 TForm3* Form3 = nullptr;
+std::function<void(HWND, const std::wstring&)> AddressOpener = OpenAddress;
 
 namespace {
 
@@ -81,11 +82,11 @@ TForm3::TForm3()
 }
 
 void TForm3::Label3Click() {
-    OpenAddress(ApplicationWindow(), WebAddressOpened());
+    AddressOpener(ApplicationWindow(), WebAddressOpened());
 }
 
 void TForm3::Label4Click() {
-    OpenAddress(ApplicationWindow(), MailAddressOpened());
+    AddressOpener(ApplicationWindow(), MailAddressOpened());
 }
 
 void TForm3::BitBtn1Click() {

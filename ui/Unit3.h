@@ -1,5 +1,8 @@
 #pragma once
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
 
 #include "ui/controls/bit_btn.h"
@@ -38,5 +41,9 @@ class TForm3 : public TForm {
 };
 
 extern TForm3* Form3;
+
+// How the links hand an address to the shell (OpenAddress); tests put a
+// recorder here.
+extern std::function<void(HWND parent, const std::wstring& address)> AddressOpener;
 
 }  // namespace korvane::ui
