@@ -32,9 +32,9 @@ HWND ApplicationWindow() {
     return Application && Application->MainForm() ? Application->MainForm()->Handle() : nullptr;
 }
 
-}  // namespace
-
-std::wstring TForm3::WebAddressShown() {
+// The maker's web site as its link shows it (no final slash) and as it is
+// opened (with it); the mail link's text and the address it opens.
+std::wstring WebAddressShown() {
     std::wstring address = kMakerWebAddress;
     if (address.ends_with(L'/')) {
         address.pop_back();
@@ -42,17 +42,19 @@ std::wstring TForm3::WebAddressShown() {
     return address;
 }
 
-std::wstring TForm3::WebAddressOpened() {
+std::wstring WebAddressOpened() {
     return WebAddressShown() + L'/';
 }
 
-std::wstring TForm3::MailAddressShown() {
+std::wstring MailAddressShown() {
     return kMakerMailAddress;
 }
 
-std::wstring TForm3::MailAddressOpened() {
+std::wstring MailAddressOpened() {
     return L"mailto:" + MailAddressShown();
 }
+
+}  // namespace
 
 TForm3::TForm3()
     : TForm({.caption = L"О программе",

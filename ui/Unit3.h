@@ -31,13 +31,6 @@ class TForm3 : public TForm {
     void Label3Click();
     void Label4Click();
     void BitBtn1Click();
-
-    // The maker's web site as the link shows it (no final slash) and as it is
-    // opened (with it), and the e-mail link's text and address.
-    static std::wstring WebAddressShown();
-    static std::wstring WebAddressOpened();
-    static std::wstring MailAddressShown();
-    static std::wstring MailAddressOpened();
 };
 
 extern TForm3* Form3;
