@@ -243,25 +243,12 @@ TEST_F(FolderWindowTest, CancelEscAndTheCloseBoxReleaseTheListAndKeepThePathAndP
     }
 }
 
-// The accessor of a user who may not change the start-up key.
-class ReadOnlyRegistry : public Win32Registry {
-  public:
-    bool OpenKey(std::wstring_view path, bool create, KeyAccess access) override {
-        if (access == KeyAccess::Full) {
-            CloseKey();
-            return false;
-        }
-        return Win32Registry::OpenKey(path, create, access);
-    }
-};
-
 TEST_F(FolderWindowTest, ARefusedStartupEntryLeavesTheNameTickedAndTheWindowOpen) {
     ScratchFolder scratch;
     const std::wstring folder = scratch.Folder(L"data");
     SubstRuns subst;
     StartWithRealDrives();
-    AppRegistry = std::make_unique<ReadOnlyRegistry>();
-    AppStartupStore = std::make_unique<StartupStore>(*AppRegistry);
+    UseReadOnlyRegistry();
     const std::wstring name = FreeName();
     const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
 

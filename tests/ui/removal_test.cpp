@@ -196,6 +196,28 @@ TEST_F(RemovalTest, TheLineHoldingTheSelectionsEndOrTheCaretIsTheOneRemoved) {
                                                            L"subst " + names[2] + L": /D"}));
 }
 
+TEST_F(RemovalTest, AnEntryThatCannotBeDeletedIsReportedAfterTheRestOfTheRemoval) {
+    SubstRuns subst;
+    const std::wstring name = RealFreeNames().back();
+    const std::wstring command = L"subst " + name + L": C:\\Data";
+    runKey_->PutString(name, command);
+    Start((1u << 2) | (1u << 3));
+    UseReadOnlyRegistry();
+
+    ClickLine(0);
+    PressRemove();
+    const auto boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Failed to delete data for '" + name + L"'");
+    EXPECT_TRUE(boxes[0].stopIcon);
+    // The entry goes last: everything before it stands.
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
+    EXPECT_EQ(Form1->Edit1.Text(), L"");
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{L"subst " + name + L": /D"});
+    EXPECT_EQ(RunKey::ReadString(name), command) << "it would bring the drive back";
+}
+
 TEST_F(RemovalTest, ARemovalWhileTheFolderWindowIsOpenLeavesOkMappingTheTickedName) {
     ScratchFolder scratch;
     const std::wstring folder = scratch.Folder(L"Проект");
