@@ -171,7 +171,9 @@ void TForm1::CheckListBox1Click() {
         }
         SelectedIndex = index;
         SelectedLetter = CheckListBox1.Item(index);
-        Form2->ShowForName(SelectedLetter);
+        if (Form2) {
+            Form2->ShowForName(SelectedLetter);
+        }
         CheckListBox1.SetEnabled(false);  // until the folder window is done with the name
     }
 }

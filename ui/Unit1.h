@@ -60,8 +60,8 @@ class TForm1 : public TForm {
     void ShowNarrowView();
     void ShowWideView();
 
-    // The free-name list after the folder window: no name ticked; released
-    // also enabled again. Unticking here raises no click.
+    // After the folder window: every free name unticked; releasing also
+    // enables the list again. Neither raises the list's click.
     void UntickFreeNames();
     void ReleaseFreeNames();
 };
