@@ -83,6 +83,12 @@ inline void UseReadOnlyRegistry() {
     AppStartupStore = std::make_unique<StartupStore>(*AppRegistry);
 }
 
+struct FindTraits {
+    using pointer = HANDLE;
+    static pointer invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void close(pointer search) noexcept { FindClose(search); }
+};
+
 // A folder tree of the test's own under the prefix's temporary folder,
 // removed with everything in it when the test ends.
 class ScratchFolder {
@@ -123,9 +129,24 @@ class ScratchFolder {
   private:
     // The long-path form, so that folders beyond MAX_PATH can be made and removed.
     static std::wstring Long(const std::wstring& path) { return L"\\\\?\\" + path; }
-    void Remove() const {
-        std::error_code ignored;
-        std::filesystem::remove_all(Long(root_), ignored);
+    void Remove() const { RemoveTree(Long(root_)); }
+    static void RemoveTree(const std::wstring& path) {
+        WIN32_FIND_DATAW found{};
+        const unique_handle<FindTraits> search(FindFirstFileW((path + L"\\*").c_str(), &found));
+        if (search) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name == L"." || name == L"..") {
+                    continue;
+                }
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    RemoveTree(path + L"\\" + name);
+                } else {
+                    DeleteFileW((path + L"\\" + name).c_str());
+                }
+            } while (FindNextFileW(search.get(), &found));
+        }
+        RemoveDirectoryW(path.c_str());
     }
 
     std::wstring root_;
