@@ -31,7 +31,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   read -r l t _ _ <<<"$(control_rect ListBox 1)"
   click $((l + 9)) $((t + 9))
   wait_for "xdotool search --onlyvisible --name \"^Выбор директории\$\" >/dev/null 2>&1"
-  xdotool type --delay 20 "C:\\users\\Public\\Мои документы"
+  xdotool type --delay 20 "C:\\users\\Public\\Music Library"
   sleep 1
   shot "Выбор директории" docs/screenshots/folder.png
   xdotool key Escape

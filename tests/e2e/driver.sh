@@ -35,6 +35,8 @@ control_rect() {
 control_text() {
   probe controls "$title" | awk -F'\t' -v c="$1" -v n="$2" '$1 == c && $2 == n { print $4 }'
 }
+# The lines of the listing (the main window's first text box), one per line.
+listing_lines() { control_text Edit 0 | sed 's/\\r\\n/\n/g' | sed '/^$/d'; }
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
 run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 run_value() { "$emulator" reg query "$run_key" /v "$1" </dev/null 2>/dev/null | tr -d '\r' | grep -F REG_SZ || true; }

@@ -10,8 +10,8 @@ emulator="$1" prefix="$2" korvane="$3" probe="$4" shots="${5:-$(dirname "$korvan
 export WINEPREFIX="$prefix" LANG=C.UTF-8 LC_ALL=C.UTF-8
 title="Korvane v 2.0 Vista"
 folder_title="Выбор директории"
-folder_windows='C:\users\Public\Korvane E2E Папка'
-folder_unix="$prefix/drive_c/users/Public/Korvane E2E Папка"
+folder_windows='C:\users\Public\Korvane E2E Folder'
+folder_unix="$prefix/drive_c/users/Public/Korvane E2E Folder"
 log_unix="$prefix/drive_c/users/Public/korvane-e2e-subst.log"
 subst_log='C:\users\Public\korvane-e2e-subst.log'
 
@@ -57,7 +57,7 @@ wait_for '[ -n "$(run_value "$letter")" ]'
 expected="subst $letter: \"$folder_windows\""
 run_value "$letter" | grep -qF "$expected" || fail "Run value is '$(run_value "$letter")', not '$expected'"
 wait_for 'probe drive "$letter"'
-memo="$(control_text Edit 0)"
+memo="$(listing_lines)"
 [ "$memo" = "  $letter  <=>  $folder_windows" ] || fail "listing shows '$memo'"
 wait_for '! xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
 grep -qF "$expected" "$log_unix" || fail "subst was not started with '$expected'"
@@ -71,7 +71,7 @@ korvane_pid=""
 start_korvane
 read -r _ _ width _ <<<"$(probe window "$title")"
 [ "$width" -eq 619 ] || fail "the second start is $width wide, not 619"
-memo="$(control_text Edit 0)"
+memo="$(listing_lines)"
 [ "$memo" = "  $letter  <=> $folder_windows" ] || fail "stored listing shows '$memo'"
 import -window root "$shots/e2e-restarted.png"
 
