@@ -18,6 +18,7 @@ bin="$KORVANE_ROOT/build/windows"
 export WINEPREFIX="$bin/bench-prefix"
 unset KORVANE_SUBST_DOUBLE
 [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
+export KORVANE_ROOT
 results="$(mktemp)"
 
 say "measuring ($RUNS starts of each program)"
