@@ -22,56 +22,6 @@
 namespace korvane::ui::testing {
 namespace {
 
-// What a window's client area shows, children included, read back pixel by
-// pixel once everything in it has painted.
-class ClientPicture {
-  public:
-    explicit ClientPicture(HWND window) {
-        RedrawWindow(window, nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        RECT client{};
-        GetClientRect(window, &client);
-        width_ = client.right;
-        height_ = client.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        unique_hbitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        unique_memory_dc dc(CreateCompatibleDC(nullptr));
-        {
-            // Without DCX_CLIPCHILDREN: the children's pixels are read too.
-            const std::unique_ptr<HDC__, std::function<void(HDC)>> shown(
-                GetDCEx(window, nullptr, DCX_CACHE), [window](HDC dc) { ReleaseDC(window, dc); });
-            selected_object selected(dc.get(), bitmap.get());
-            BitBlt(dc.get(), 0, 0, width_, height_, shown.get(), 0, 0, SRCCOPY);
-            GdiFlush();
-        }
-        const auto* pixels = static_cast<const std::uint32_t*>(bits);
-        pixels_.assign(pixels, pixels + width_ * height_);
-    }
-
-    // A pixel at client coordinates.
-    COLORREF At(int x, int y) const {
-        const std::uint32_t bgr = pixels_[static_cast<size_t>(y * width_ + x)];
-        return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
-    }
-    // Pixels of `rect` (client coordinates) that differ from `color`.
-    int CountOtherThan(COLORREF color, const RECT& rect) const {
-        int count = 0;
-        for (int y = rect.top; y < rect.bottom; ++y) {
-            for (int x = rect.left; x < rect.right; ++x) {
-                count += At(x, y) != color;
-            }
-        }
-        return count;
-    }
-
-  private:
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
-};
-
 // The pixels of a bitmap as GDI reads them.
 class BitmapPixels {
   public:
@@ -555,7 +505,7 @@ TEST_F(AboutWindowTest, ThePhotographIsDecodedAndShownAtItsNaturalSize) {
     if (Form3->Dpi() != 96) {
         GTEST_SKIP() << "pixel for pixel only at 96 DPI";
     }
-    const ClientPicture window(Form3->Handle());
+    const Picture window = Picture::Shown(Form3->Handle());
     const BitmapPixels photo(source.bitmap.get());
     const POINT samples[] = {{0, 0}, {70, 0}, {0, 97}, {70, 97}, {35, 49}, {10, 80}, {60, 20}};
     for (const POINT& at : samples) {
@@ -588,7 +538,7 @@ TEST_F(AboutWindowTest, APictureThatCannotBeDecodedLeavesTheAreaEmptyAndTheRestW
     OpenAboutWindow();
     EXPECT_TRUE(Form3->Image1.Empty());
     const RECT place = RectInParent(Form3->Image1.Handle());
-    const ClientPicture window(Form3->Handle());
+    const Picture window = Picture::Shown(Form3->Handle());
     EXPECT_EQ(window.CountOtherThan(face, place), 0) << "nothing drawn where the photo would be";
     // The rest is drawn and works as ever.
     const RECT link = RectInParent(Form3->Label3.Handle());
@@ -602,7 +552,7 @@ TEST_F(AboutWindowTest, TheBandShowsItsGlyphWithoutTheBlackAndItsStrip) {
     if (Form3->Dpi() != 96) {
         GTEST_SKIP() << "pixel for pixel only at 96 DPI";
     }
-    const ClientPicture window(Form3->Handle());
+    const Picture window = Picture::Shown(Form3->Handle());
     const COLORREF background = GetSysColor(COLOR_WINDOW);
 
     // The glyph 4 pixels from the top and the right edge; its black is the band's colour.

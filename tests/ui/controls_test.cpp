@@ -30,61 +30,6 @@ class HostForm : public TForm {
 
 HostForm* Host = nullptr;
 
-// What a window shows, read back pixel by pixel.
-class Picture {
-  public:
-    explicit Picture(HWND window) {
-        RECT rect{};
-        GetWindowRect(window, &rect);
-        width_ = rect.right - rect.left;
-        height_ = rect.bottom - rect.top;
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        window_dc screen(nullptr);
-        unique_hbitmap bitmap(
-            CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        unique_memory_dc dc(CreateCompatibleDC(screen.get()));
-        {
-            selected_object selected(dc.get(), bitmap.get());
-            PrintWindow(window, dc.get(), 0);
-            GdiFlush();
-        }
-        const auto* pixels = static_cast<const std::uint32_t*>(bits);
-        pixels_.assign(pixels, pixels + width_ * height_);
-    }
-
-    COLORREF At(int x, int y) const {
-        const std::uint32_t bgr = pixels_[static_cast<size_t>(y * width_ + x)];
-        return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
-    }
-    // The smallest rectangle holding every pixel that matches.
-    RECT BoundsOf(const std::function<bool(COLORREF)>& match) const {
-        RECT found{width_, height_, -1, -1};
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                if (match(At(x, y))) {
-                    found = {std::min<LONG>(found.left, x), std::min<LONG>(found.top, y),
-                             std::max<LONG>(found.right, x + 1),
-                             std::max<LONG>(found.bottom, y + 1)};
-                }
-            }
-        }
-        return found;
-    }
-    bool Shows(COLORREF color) const {
-        const RECT found = BoundsOf([color](COLORREF pixel) { return pixel == color; });
-        return found.right > 0;
-    }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-  private:
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
-};
-
 bool Reddish(COLORREF c) {
     return GetRValue(c) > 150 && GetGValue(c) < 80 && GetBValue(c) < 80;
 }
@@ -157,7 +102,7 @@ TEST_F(ControlsTest, TheReactiveLabelPulsesWhileHoveredAndTurnsBackAtOnceWhenLef
     EXPECT_EQ(redAndGreen, (std::vector<int>{20, 40, 60, 80, 100, 120, 128, 108, 88, 68, 48, 28, 8,
                                              0, 20, 40, 60}));
     UpdateWindow(label.Handle());
-    EXPECT_TRUE(Picture(label.Handle()).Shows(RGB(60, 60, 255)))
+    EXPECT_TRUE(Picture::Printed(label.Handle()).Shows(RGB(60, 60, 255)))
         << "the text is drawn in the pulse's colour";
 
     // The real timer drives the pulse while the pointer stays.
@@ -168,7 +113,7 @@ TEST_F(ControlsTest, TheReactiveLabelPulsesWhileHoveredAndTurnsBackAtOnceWhenLef
     EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 255));
     EXPECT_FALSE(HadPulseTimer(label)) << "the timer stops when the pointer leaves";
     UpdateWindow(label.Handle());
-    EXPECT_TRUE(Picture(label.Handle()).Shows(RGB(0, 0, 255)));
+    EXPECT_TRUE(Picture::Printed(label.Handle()).Shows(RGB(0, 0, 255)));
 }
 
 TEST_F(ControlsTest, AHeldButtonTurnsTheReactiveLabelNavyAndPausesThePulse) {
@@ -331,7 +276,7 @@ TEST_F(CheckListTest, ADisabledListIsGreyAndTakesNoInput) {
     EXPECT_TRUE(clicks_.empty());
 
     UpdateWindow(list_->Handle());
-    const Picture picture(list_->Handle());
+    const Picture picture = Picture::Printed(list_->Handle());
     const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
     EXPECT_TRUE(picture.Shows(grey)) << "the names are drawn grey";
     EXPECT_FALSE(picture.Shows(GetSysColor(COLOR_HIGHLIGHT))) << "no selection is shown";
@@ -419,13 +364,13 @@ TEST_F(ControlsTest, ButtonsShowTheirPictureLeftOfTheCaptionAtTheirSpacing) {
                            .glyphResource = IDB_FOLDER16});
     UpdateWindow(Host->Handle());
 
-    const Picture okPicture(ok.Handle());
+    const Picture okPicture = Picture::Printed(ok.Handle());
     const RECT check = okPicture.BoundsOf(Greenish);
     ASSERT_GT(check.right, 0) << "a green check mark";
     EXPECT_LT(check.right, okPicture.Width() / 2);
     EXPECT_LE(check.right - check.left, Host->Scale(16));
 
-    const Picture abortPicture(abort.Handle());
+    const Picture abortPicture = Picture::Printed(abort.Handle());
     const RECT cross = abortPicture.BoundsOf(Reddish);
     ASSERT_GT(cross.right, 0) << "a red cross";
     const RECT caption = abortPicture.BoundsOf(Dark);
@@ -436,7 +381,7 @@ TEST_F(ControlsTest, ButtonsShowTheirPictureLeftOfTheCaptionAtTheirSpacing) {
     // Picture and caption are centred together.
     EXPECT_NEAR(cross.left, abortPicture.Width() - caption.right, 3);
 
-    const Picture folderPicture(folder.Handle());
+    const Picture folderPicture = Picture::Printed(folder.Handle());
     int pictureColours = 0;
     for (int x = 0; x < folderPicture.Width() / 3; ++x) {
         const COLORREF pixel = folderPicture.At(x, folderPicture.Height() / 2);
@@ -451,7 +396,7 @@ TEST_F(ControlsTest, TheRotatedLabelReadsUpwardsCentredAndClippedAndTakesNoInput
                 .caption = L"Выбор имени:",
                 .font = FontSpec{.name = L"Arial", .height = -13, .bold = true, .color = clBlue}});
     UpdateWindow(Host->Handle());
-    const Picture picture(label.Handle());
+    const Picture picture = Picture::Printed(label.Handle());
     const RECT text = picture.BoundsOf(Bluish);
     ASSERT_GT(text.right, 0);
     EXPECT_GT(text.bottom - text.top, 3 * (text.right - text.left)) << "turned upright";

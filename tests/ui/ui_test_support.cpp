@@ -419,4 +419,80 @@ std::vector<std::wstring> RealFreeNames() {
     return FreeNames(InstalledLetters(GetLogicalDrives()));
 }
 
+namespace {
+
+// Copies a 32-bit picture of width x height drawn by draw(dc) into pixels.
+std::vector<std::uint32_t> Capture(int width, int height, const std::function<void(HDC)>& draw) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    window_dc screen(nullptr);
+    unique_hbitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    unique_memory_dc dc(CreateCompatibleDC(screen.get()));
+    {
+        selected_object selected(dc.get(), bitmap.get());
+        draw(dc.get());
+        GdiFlush();
+    }
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    return {pixels, pixels + static_cast<size_t>(width) * height};
+}
+
+}  // namespace
+
+Picture Picture::Printed(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    Picture picture;
+    picture.width_ = rect.right - rect.left;
+    picture.height_ = rect.bottom - rect.top;
+    picture.pixels_ =
+        Capture(picture.width_, picture.height_, [window](HDC dc) { PrintWindow(window, dc, 0); });
+    return picture;
+}
+
+Picture Picture::Shown(HWND window) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(window, &client);
+    Picture picture;
+    picture.width_ = client.right;
+    picture.height_ = client.bottom;
+    picture.pixels_ = Capture(picture.width_, picture.height_, [&](HDC dc) {
+        // Without DCX_CLIPCHILDREN: the children's pixels are read too.
+        HDC shown = GetDCEx(window, nullptr, DCX_CACHE);
+        BitBlt(dc, 0, 0, picture.width_, picture.height_, shown, 0, 0, SRCCOPY);
+        ReleaseDC(window, shown);
+    });
+    return picture;
+}
+
+RECT Picture::BoundsOf(const std::function<bool(COLORREF)>& match) const {
+    RECT found{width_, height_, -1, -1};
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            if (match(At(x, y))) {
+                found = {std::min<LONG>(found.left, x), std::min<LONG>(found.top, y),
+                         std::max<LONG>(found.right, x + 1), std::max<LONG>(found.bottom, y + 1)};
+            }
+        }
+    }
+    return found;
+}
+
+bool Picture::Shows(COLORREF color) const {
+    return BoundsOf([color](COLORREF pixel) { return pixel == color; }).right > 0;
+}
+
+int Picture::CountOtherThan(COLORREF color, const RECT& rect) const {
+    int count = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            count += At(x, y) != color;
+        }
+    }
+    return count;
+}
+
 }  // namespace korvane::ui::testing

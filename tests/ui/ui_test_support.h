@@ -144,4 +144,31 @@ bool DriveDefined(const std::wstring& letter);
 // Names of the drive table that are free in the real logical-drive mask.
 std::vector<std::wstring> RealFreeNames();
 
+// What a window shows, read back pixel by pixel.
+class Picture {
+  public:
+    // The whole window as it draws itself into a printing DC.
+    static Picture Printed(HWND window);
+    // The client area as it is on the screen, children included, once
+    // everything in it has painted (under Wine PrintWindow leaves out children).
+    static Picture Shown(HWND window);
+
+    COLORREF At(int x, int y) const {
+        const std::uint32_t bgr = pixels_[static_cast<size_t>(y * width_ + x)];
+        return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
+    }
+    // The smallest rectangle holding every pixel that matches.
+    RECT BoundsOf(const std::function<bool(COLORREF)>& match) const;
+    bool Shows(COLORREF color) const;
+    // Pixels of rect that differ from color.
+    int CountOtherThan(COLORREF color, const RECT& rect) const;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};
+
 }  // namespace korvane::ui::testing

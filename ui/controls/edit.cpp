@@ -17,11 +17,7 @@ std::optional<LRESULT> TEdit::ParentNotification(UINT message, WPARAM wParam, LP
         return 0;
     }
     if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT) {
-        // A read-only box keeps the white of a text box, not the grey of a label.
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, FontColor());
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        return TextBoxColors(reinterpret_cast<HDC>(wParam), FontColor());
     }
     return std::nullopt;
 }

@@ -54,4 +54,10 @@ void FillSolid(HDC dc, const RECT& rect, TColor color) {
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
+LRESULT TextBoxColors(HDC dc, COLORREF textColor) {
+    SetTextColor(dc, textColor);
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+}
+
 }  // namespace korvane::ui

@@ -70,4 +70,8 @@ class PaintBuffer {
 // Fills rect with a solid colour.
 void FillSolid(HDC dc, const RECT& rect, TColor color);
 
+// The answer to WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC for a text box, read-only
+// or not: its text colour on the white of a text box, not the grey of a label.
+LRESULT TextBoxColors(HDC dc, COLORREF textColor);
+
 }  // namespace korvane::ui
