@@ -66,7 +66,13 @@ set and peak committed memory of the process at that moment.
 | Empty Win32 window (`bench/empty_window.cpp`) | {empty_ms:.1f} | {empty_ws} | {empty_commit} |
 | Korvane, empty Run key | {korv_ms:.1f} | {korv_ws} | {korv_commit} |
 
-Korvane takes **{korv_ms / empty_ms:.2f}x** the time of the empty window.
+Korvane takes **{korv_ms / empty_ms:.2f}x** the time of the empty window. Beyond
+what the empty window does, it loads the themed common controls, the shell and
+COM libraries, creates three windows (the folder and about windows hidden, the
+about picture decoded) with their fonts, and reads the Run key before showing
+the main window; timed inside the program once under Wine, creating the main
+window took about 45 ms, the other two about 20 ms together, and showing the
+main window (listing included) about 30 ms.
 
 ## A crowded Run key
 
