@@ -12,44 +12,44 @@
 
 #include "core/drive_names.h"
 #include "core/startup_store.h"
+#include "platform/handles.h"
 #include "platform/registry.h"
 
 namespace {
 
 constexpr const wchar_t* kForeignPrefix = L"KorvaneBench";
 
-HKEY OpenRunKey(REGSAM access) {
-    HKEY key = nullptr;
+korvane::unique_hkey OpenRunKey(REGSAM access) {
+    korvane::unique_hkey key;
     RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::wstring(korvane::RunKeyPath).c_str(), 0, nullptr, 0,
-                    access, nullptr, &key, nullptr);
+                    access, nullptr, key.put(), nullptr);
     return key;
 }
 
 void Populate(int foreignValues) {
-    HKEY key = OpenRunKey(KEY_ALL_ACCESS);
+    const korvane::unique_hkey key = OpenRunKey(KEY_ALL_ACCESS);
     for (int i = 0; i < foreignValues; ++i) {
         const std::wstring name = kForeignPrefix + std::to_wstring(i);
         const std::wstring data =
             L"C:\\Program Files\\Vendor " + std::to_wstring(i) + L"\\agent.exe /background";
-        RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                       DWORD((data.size() + 1) * 2));
+        RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(data.c_str()), DWORD((data.size() + 1) * 2));
     }
     for (std::wstring_view name : korvane::DriveNameTable) {
         const std::wstring data = L"subst " + std::wstring(name) + L": \"C:\\Bench Folders\\" +
                                   std::wstring(name) + L"\"";
-        RegSetValueExW(key, std::wstring(name).c_str(), 0, REG_SZ,
+        RegSetValueExW(key.get(), std::wstring(name).c_str(), 0, REG_SZ,
                        reinterpret_cast<const BYTE*>(data.c_str()), DWORD((data.size() + 1) * 2));
     }
-    RegCloseKey(key);
 }
 
 void Clean() {
-    HKEY key = OpenRunKey(KEY_ALL_ACCESS);
+    const korvane::unique_hkey key = OpenRunKey(KEY_ALL_ACCESS);
     std::vector<std::wstring> names;
     wchar_t name[16384];
     for (DWORD i = 0;; ++i) {
         DWORD length = 16384;
-        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        if (RegEnumValueW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS) {
             break;
         }
@@ -57,28 +57,27 @@ void Clean() {
     }
     for (const std::wstring& n : names) {
         if (n.rfind(kForeignPrefix, 0) == 0 || korvane::IsDriveName(n)) {
-            RegDeleteValueW(key, n.c_str());
+            RegDeleteValueW(key.get(), n.c_str());
         }
     }
-    RegCloseKey(key);
 }
 
 // What any reader of the key does: enumerate every value and read its data.
 std::size_t BareLoop() {
-    HKEY key = nullptr;
-    RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(korvane::RunKeyPath).c_str(), 0, KEY_READ, &key);
+    korvane::unique_hkey key;
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(korvane::RunKeyPath).c_str(), 0, KEY_READ,
+                  key.put());
     std::size_t total = 0;
     wchar_t name[256];
     BYTE data[4096];
     for (DWORD i = 0;; ++i) {
         DWORD nameLength = 256, dataSize = sizeof data, type = 0;
-        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &dataSize) !=
+        if (RegEnumValueW(key.get(), i, name, &nameLength, nullptr, &type, data, &dataSize) !=
             ERROR_SUCCESS) {
             break;
         }
         total += dataSize;
     }
-    RegCloseKey(key);
     return total;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
+
 namespace {
 
 struct Sample {
@@ -50,6 +52,8 @@ bool Measure(const std::wstring& program, Sample& sample) {
                         nullptr, &startup, &process)) {
         return false;
     }
+    const korvane::unique_kernel_handle processHandle(process.hProcess);
+    const korvane::unique_kernel_handle threadHandle(process.hThread);
     bool ready = false;
     for (int attempt = 0; attempt < 3000 && !ready; ++attempt) {  // at most about a minute
         WaitForInputIdle(process.hProcess, 20);
@@ -61,8 +65,6 @@ bool Measure(const std::wstring& program, Sample& sample) {
     GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
     TerminateProcess(process.hProcess, 0);
     WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     sample.milliseconds =
         1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
     sample.peakWorkingSet = memory.PeakWorkingSetSize;

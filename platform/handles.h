@@ -16,6 +16,12 @@ struct KernelHandleTraits {
     static pointer invalid() noexcept { return nullptr; }
     static void close(pointer h) noexcept { CloseHandle(h); }
 };
+// CreateFile reports failure as INVALID_HANDLE_VALUE, not null.
+struct FileHandleTraits {
+    using pointer = HANDLE;
+    static pointer invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void close(pointer h) noexcept { CloseHandle(h); }
+};
 struct WindowTraits {
     using pointer = HWND;
     static pointer invalid() noexcept { return nullptr; }
@@ -49,6 +55,7 @@ struct ComTraits {
 
 using unique_hkey = unique_handle<KeyTraits>;
 using unique_kernel_handle = unique_handle<KernelHandleTraits>;
+using unique_file = unique_handle<FileHandleTraits>;
 using unique_hwnd = unique_handle<WindowTraits>;
 using unique_hfont = unique_handle<GdiObjectTraits<HFONT>>;
 using unique_hbrush = unique_handle<GdiObjectTraits<HBRUSH>>;

@@ -17,28 +17,26 @@ class RunKeyTest : public testing::Test {
     void TearDown() override { RemoveOwnValues(); }
 
     static void RemoveOwnValues() {
-        HKEY key = nullptr;
+        unique_hkey key;
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, nullptr,
-                                  0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                                  0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
                   ERROR_SUCCESS);
         for (const wchar_t* name : kForeignNames) {
-            RegDeleteValueW(key, name);
+            RegDeleteValueW(key.get(), name);
         }
         for (std::wstring_view name : DriveNameTable) {
-            RegDeleteValueW(key, std::wstring(name).c_str());
+            RegDeleteValueW(key.get(), std::wstring(name).c_str());
         }
-        RegCloseKey(key);
     }
 
     // Writes raw bytes of any type, as another program might.
     static void PutRaw(const wchar_t* name, DWORD type, const void* data, DWORD size) {
-        HKEY key = nullptr;
+        unique_hkey key;
         ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0,
-                                KEY_SET_VALUE, &key),
+                                KEY_SET_VALUE, key.put()),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size),
+        ASSERT_EQ(RegSetValueExW(key.get(), name, 0, type, static_cast<const BYTE*>(data), size),
                   ERROR_SUCCESS);
-        RegCloseKey(key);
     }
     static void PutString(const wchar_t* name, const std::wstring& text) {
         PutRaw(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2));
