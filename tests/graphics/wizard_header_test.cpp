@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -266,47 +264,6 @@ TEST_F(WizardHeader, LeavesTheDeviceContextAsItFoundIt) {
     EXPECT_EQ(GetCurrentObject(band.dc(), OBJ_FONT), font);
     EXPECT_EQ(GetTextColor(band.dc()), RGB(1, 2, 3));
     EXPECT_EQ(GetBkMode(band.dc()), OPAQUE);
-}
-
-// Writes the band as the about window shows it, with the system's colours, to
-// the file named by KORVANE_BAND_PICTURE, for a look by eye. Run by hand with
-// --gtest_also_run_disabled_tests.
-TEST_F(WizardHeader, DISABLED_SavePicture) {
-    const char* path = std::getenv("KORVANE_BAND_PICTURE");
-    ASSERT_NE(path, nullptr);
-    look_.comment = kComment;
-    look_.colors = WizardHeaderColors::FromSystem();
-    // The band at 32 and at 8 bits per pixel, one above the other.
-    PaintedBand band(kWidth, 2 * kHeight + 4);
-    PaintWizardHeader(band.dc(), RECT{0, 0, kWidth, kHeight}, look_, 32);
-    PaintWizardHeader(band.dc(), RECT{0, kHeight + 4, kWidth, 2 * kHeight + 4}, look_, 8);
-    GdiFlush();
-
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof(info);
-    info.biWidth = band.width();
-    info.biHeight = -band.height();
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    info.biCompression = BI_RGB;
-    const DWORD pixels = band.width() * band.height() * 4;
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + pixels;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
-    for (int y = 0; y < band.height(); ++y) {
-        for (int x = 0; x < band.width(); ++x) {
-            const COLORREF color = band.At(x, y);
-            const char bgra[4] = {static_cast<char>(GetBValue(color)),
-                                  static_cast<char>(GetGValue(color)),
-                                  static_cast<char>(GetRValue(color)), 0};
-            out.write(bgra, 4);
-        }
-    }
-    EXPECT_TRUE(out.good());
 }
 
 }  // namespace
