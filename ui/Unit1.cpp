@@ -20,12 +20,12 @@ std::function<std::uint32_t()> DriveMaskSource = LogicalDriveMask;
 
 namespace {
 
-const FontSpec kWindowFont{
+const FontStyle kWindowFont{
     .name = L"Arial", .height = -11, .bold = true, .charset = RUSSIAN_CHARSET};
-const FontSpec kListFont{
+const FontStyle kListFont{
     .name = L"Arial", .height = -11, .bold = true, .charset = RUSSIAN_CHARSET, .color = clBlack};
-const FontSpec kRotatedFont{.name = L"Arial", .height = -13, .bold = true, .color = clBlue};
-const FontSpec kReactiveFont{
+const FontStyle kRotatedFont{.name = L"Arial", .height = -13, .bold = true, .color = clBlue};
+const FontStyle kReactiveFont{
     .name = L"Arial", .height = -16, .bold = true, .charset = RUSSIAN_CHARSET, .color = clBlue};
 
 LabelParams ReactiveLabel(Bounds bounds, const wchar_t* caption, const wchar_t* hint = L"") {

@@ -12,12 +12,12 @@ std::function<void(HWND, const std::wstring&)> AddressOpener = OpenAddress;
 
 namespace {
 
-const FontSpec kWindowFont{.name = L"MS Sans Serif", .height = -11};
-const FontSpec kBoldFont{.name = L"MS Sans Serif", .height = -11, .bold = true};
-const FontSpec kLinkFont{
+const FontStyle kWindowFont{.name = L"MS Sans Serif", .height = -11};
+const FontStyle kBoldFont{.name = L"MS Sans Serif", .height = -11, .bold = true};
+const FontStyle kLinkFont{
     .name = L"MS Sans Serif", .height = -13, .underline = true, .color = clBlue};
 
-LabelParams Text(Bounds bounds, const std::wstring& caption, const FontSpec& font) {
+LabelParams Text(Bounds bounds, const std::wstring& caption, const FontStyle& font) {
     return {.control = {.bounds = bounds, .caption = caption, .font = font}, .autoSize = true};
 }
 

@@ -15,7 +15,7 @@
 namespace korvane::ui::testing {
 namespace {
 
-const FontSpec kBlueFont{
+const FontStyle kBlueFont{
     .name = L"Arial", .height = -16, .bold = true, .charset = RUSSIAN_CHARSET, .color = clBlue};
 
 class HostForm : public TForm {
@@ -394,7 +394,7 @@ TEST_F(ControlsTest, TheRotatedLabelReadsUpwardsCentredAndClippedAndTakesNoInput
     TQorRotoLabel label(
         *Host, {.bounds = {10, 16, 17, 113},
                 .caption = L"Выбор имени:",
-                .font = FontSpec{.name = L"Arial", .height = -13, .bold = true, .color = clBlue}});
+                .font = FontStyle{.name = L"Arial", .height = -13, .bold = true, .color = clBlue}});
     UpdateWindow(Host->Handle());
     const Picture picture = Picture::Printed(label.Handle());
     const RECT text = picture.BoundsOf(Bluish);

@@ -79,7 +79,7 @@ TEST_F(FolderWindowTest, TheFolderWindowHasItsDesignedLayout) {
         EXPECT_EQ(actual.right - actual.left, f.Scale(e.rect.right - e.rect.left));
         EXPECT_EQ(actual.bottom - actual.top, f.Scale(e.rect.bottom - e.rect.top));
         EXPECT_EQ(WindowText(e.control.Handle()), e.caption);
-        const FontSpec& font = e.control.FontSpecification();
+        const FontStyle& font = e.control.FontStyleOf();
         EXPECT_EQ(font.name, L"Arial");
         EXPECT_EQ(font.height, -11);
         EXPECT_TRUE(font.bold);

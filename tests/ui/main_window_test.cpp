@@ -266,9 +266,9 @@ TEST_F(MainWindowTest, EveryControlHasItsDesignedPlaceTextAndFont) {
         EXPECT_EQ(font.lfWeight, FW_BOLD);
         EXPECT_EQ(e.control.FontColor(), e.color);
     }
-    EXPECT_EQ(f.ListBox1.FontSpecification().charset, RUSSIAN_CHARSET);
-    EXPECT_EQ(f.QorRotoLabel1.FontSpecification().charset, DEFAULT_CHARSET);
-    EXPECT_EQ(f.ReactiveLabel1.FontSpecification().charset, RUSSIAN_CHARSET);
+    EXPECT_EQ(f.ListBox1.FontStyleOf().charset, RUSSIAN_CHARSET);
+    EXPECT_EQ(f.QorRotoLabel1.FontStyleOf().charset, DEFAULT_CHARSET);
+    EXPECT_EQ(f.ReactiveLabel1.FontStyleOf().charset, RUSSIAN_CHARSET);
 
     // The narrow view hides the listing side; the wide one shows the whole design area.
     EXPECT_LT(f.ClientWidth(), RectInParent(f.Memo1.Handle()).left);

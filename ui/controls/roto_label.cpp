@@ -5,7 +5,7 @@
 namespace korvane::ui {
 
 TQorRotoLabel::TQorRotoLabel(TWinControl& parent, const ControlParams& params)
-    : TControl(parent, params), turnedFont_(CreateFontFor(FontSpecification(), Form().Dpi(), 900)) {
+    : TControl(parent, params), turnedFont_(CreateFontFor(FontStyleOf(), Form().Dpi(), 900)) {
     CreateCustomControl(L"KorvaneRotoLabel", WS_VISIBLE, 0);
 }
 

@@ -56,8 +56,8 @@ TControl::TControl(TWinControl& parent, const ControlParams& params)
       parent_(parent.Handle()),
       params_(params),
       tabOrder_(params.tabOrder),
-      fontSpec_(params.font.value_or(parent.Form().Font())) {
-    font_ = CreateFontFor(fontSpec_, form_.Dpi());
+      fontStyle_(params.font.value_or(parent.Form().Font())) {
+    font_ = CreateFontFor(fontStyle_, form_.Dpi());
 }
 
 TControl::~TControl() {

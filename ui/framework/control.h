@@ -40,9 +40,9 @@ class TWinControl {
 struct ControlParams {
     Bounds bounds;
     std::wstring caption;
-    std::optional<FontSpec> font;  // the form's font when absent
-    std::wstring hint;             // shown as a tool tip when the pointer rests
-    int tabOrder = -1;             // place among its siblings; -1 = not in the tab order
+    std::optional<FontStyle> font;  // the form's font when absent
+    std::wstring hint;              // shown as a tool tip when the pointer rests
+    int tabOrder = -1;              // place among its siblings; -1 = not in the tab order
 };
 
 // A control: a window of its own inside a form or a panel. Controls of the
@@ -64,9 +64,9 @@ class TControl : public TWinControl {
     void SetFocus();
     int TabOrder() const noexcept { return tabOrder_; }
     // The control's font colour and its font, at the form's DPI.
-    COLORREF FontColor() const noexcept { return ColorToRgb(fontSpec_.color); }
+    COLORREF FontColor() const noexcept { return ColorToRgb(fontStyle_.color); }
     HFONT Font() const noexcept { return font_.get(); }
-    const FontSpec& FontSpecification() const noexcept { return fontSpec_; }
+    const FontStyle& FontStyleOf() const noexcept { return fontStyle_; }
 
     // Presses the control as a user would (buttons); used for Enter and Esc.
     virtual void Click() {}
@@ -105,7 +105,7 @@ class TControl : public TWinControl {
     HWND parent_;
     ControlParams params_;
     int tabOrder_;
-    FontSpec fontSpec_;
+    FontStyle fontStyle_;
     unique_hfont font_;
     bool subclassed_ = false;
 };

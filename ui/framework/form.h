@@ -25,7 +25,7 @@ struct FormParams {
     BorderStyle border = BorderStyle::Single;
     bool minimizeBox = true;
     bool maximizeBox = false;
-    FontSpec font;
+    FontStyle font;
     TColor color = clBtnFace;
     FormPosition position = FormPosition::ScreenCenter;
 };
@@ -68,7 +68,7 @@ class TForm : public TWinControl {
     int Dpi() const noexcept { return dpi_; }
     // Design pixels (96 DPI) to device pixels of this form.
     int Scale(int designPixels) const noexcept { return ScalePixels(designPixels, dpi_); }
-    const FontSpec& Font() const noexcept { return params_.font; }
+    const FontStyle& Font() const noexcept { return params_.font; }
     TColor Color() const noexcept { return params_.color; }
 
     // Enter presses the default button, Esc the cancel button.

@@ -9,20 +9,20 @@ COLORREF ColorToRgb(TColor color) {
     return color;
 }
 
-unique_hfont CreateFontFor(const FontSpec& spec, int dpi, int escapement) {
+unique_hfont CreateFontFor(const FontStyle& style, int dpi, int escapement) {
     LOGFONTW font{};
-    font.lfHeight = ScalePixels(spec.height, dpi);
+    font.lfHeight = ScalePixels(style.height, dpi);
     font.lfEscapement = escapement;
     font.lfOrientation = escapement;
-    font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-    font.lfUnderline = spec.underline ? TRUE : FALSE;
-    font.lfCharSet = spec.charset;
+    font.lfWeight = style.bold ? FW_BOLD : FW_NORMAL;
+    font.lfUnderline = style.underline ? TRUE : FALSE;
+    font.lfCharSet = style.charset;
     // Turned text needs an outline font; TrueType is asked for then.
     font.lfOutPrecision = escapement != 0 ? OUT_TT_PRECIS : OUT_DEFAULT_PRECIS;
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = DEFAULT_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    spec.name.copy(font.lfFaceName, LF_FACESIZE - 1);
+    style.name.copy(font.lfFaceName, LF_FACESIZE - 1);
     return unique_hfont(CreateFontIndirectW(&font));
 }
 

@@ -29,7 +29,7 @@ COLORREF ColorToRgb(TColor color);
 
 // A font as designed at 96 DPI. A negative height is the character height
 // without internal leading, as in LOGFONT.
-struct FontSpec {
+struct FontStyle {
     std::wstring name = L"Arial";
     int height = -11;
     bool bold = false;
@@ -39,7 +39,7 @@ struct FontSpec {
 };
 
 // The font scaled from 96 DPI to dpi; turned by escapement tenths of a degree.
-unique_hfont CreateFontFor(const FontSpec& spec, int dpi, int escapement = 0);
+unique_hfont CreateFontFor(const FontStyle& style, int dpi, int escapement = 0);
 
 // Design pixels (96 DPI) to device pixels.
 inline int ScalePixels(int designPixels, int dpi) {
