@@ -44,20 +44,12 @@ void Populate(int foreignValues) {
 }
 
 void Clean() {
-    const korvane::unique_hkey key = OpenRunKey(KEY_ALL_ACCESS);
-    std::vector<std::wstring> names;
-    wchar_t name[16384];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = 16384;
-        if (RegEnumValueW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        names.emplace_back(name, length);
-    }
-    for (const std::wstring& n : names) {
-        if (n.rfind(kForeignPrefix, 0) == 0 || korvane::IsDriveName(n)) {
-            RegDeleteValueW(key.get(), n.c_str());
+    korvane::Win32Registry registry;
+    registry.SetRootKey(korvane::RootKey::LocalMachine);
+    registry.OpenKey(korvane::RunKeyPath, false, korvane::KeyAccess::Full);
+    for (const std::wstring& name : registry.GetValueNames()) {
+        if (name.rfind(kForeignPrefix, 0) == 0 || korvane::IsDriveName(name)) {
+            registry.DeleteValue(name);
         }
     }
 }

@@ -85,6 +85,24 @@ class window_dc {
     HDC dc_;
 };
 
+// A device context's state (colours, mode, selected objects), restored when
+// the scope ends.
+class saved_dc_state {
+  public:
+    explicit saved_dc_state(HDC dc) : dc_(dc), state_(SaveDC(dc)) {}
+    ~saved_dc_state() {
+        if (state_) {
+            RestoreDC(dc_, state_);
+        }
+    }
+    saved_dc_state(const saved_dc_state&) = delete;
+    saved_dc_state& operator=(const saved_dc_state&) = delete;
+
+  private:
+    HDC dc_;
+    int state_;
+};
+
 // An object selected into a device context, put back when the scope ends.
 class selected_object {
   public:

@@ -2,7 +2,6 @@
 // closing, the addresses its links hand to the shell, the photograph and the
 // header band as they appear in the window.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <array>
 #include <filesystem>
@@ -385,7 +384,7 @@ class ShellRecorder {
             RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
         }
         // The shell's helper must be gone before the next test starts.
-        PumpUntil([] { return !HelperRunning(); }, 20s);
+        PumpUntil([] { return !ProcessRunning(L"winebrowser.exe"); }, 20s);
         DeleteFileW(output_.c_str());
         DeleteFileW(script_.c_str());
     }
@@ -444,18 +443,6 @@ class ShellRecorder {
             return std::nullopt;
         }
         return std::wstring(data);
-    }
-
-    static bool HelperRunning() {
-        unique_kernel_handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-        PROCESSENTRY32W entry{sizeof entry};
-        for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-             more = Process32NextW(snapshot.get(), &entry)) {
-            if (_wcsicmp(entry.szExeFile, L"winebrowser.exe") == 0) {
-                return true;
-            }
-        }
-        return false;
     }
 
     std::wstring output_;

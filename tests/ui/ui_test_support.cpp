@@ -338,22 +338,6 @@ BOOL CALLBACK FindBrowser(HWND window, LPARAM context) {
     return TRUE;
 }
 
-bool SubstRunning() {
-    HANDLE taken = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (taken == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    unique_kernel_handle snapshot(taken);
-    PROCESSENTRY32W entry{sizeof entry};
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-         more = Process32NextW(snapshot.get(), &entry)) {
-        if (_wcsicmp(entry.szExeFile, L"subst.exe") == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::wstring FromUtf8(const std::string& text) {
     const int length =
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -395,7 +379,7 @@ SubstRuns::~SubstRuns() {
 }
 
 bool SubstRuns::WaitUntilIdle(std::chrono::milliseconds limit) {
-    return PumpUntil([] { return !SubstRunning(); }, limit);
+    return PumpUntil([] { return !ProcessRunning(L"subst.exe"); }, limit);
 }
 
 std::vector<std::wstring> SubstRuns::Commands() const {
@@ -493,6 +477,21 @@ int Picture::CountOtherThan(COLORREF color, const RECT& rect) const {
         }
     }
     return count;
+}
+
+bool ProcessRunning(const wchar_t* program) {
+    const unique_file snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
+        return false;
+    }
+    PROCESSENTRY32W entry{sizeof entry};
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (_wcsicmp(entry.szExeFile, program) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace korvane::ui::testing

@@ -144,6 +144,9 @@ bool DriveDefined(const std::wstring& letter);
 // Names of the drive table that are free in the real logical-drive mask.
 std::vector<std::wstring> RealFreeNames();
 
+// Whether a process of that program name (such as L"subst.exe") is running.
+bool ProcessRunning(const wchar_t* program);
+
 // What a window shows, read back pixel by pixel.
 class Picture {
   public:

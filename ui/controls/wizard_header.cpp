@@ -10,23 +10,6 @@ int Scale(int length, int dpi) {
     return MulDiv(length, dpi, 96);
 }
 
-// The band leaves the caller's DC as it found it: colours, mode and objects.
-class saved_dc_state {
-  public:
-    explicit saved_dc_state(HDC dc) : dc_(dc), state_(SaveDC(dc)) {}
-    ~saved_dc_state() {
-        if (state_) {
-            RestoreDC(dc_, state_);
-        }
-    }
-    saved_dc_state(const saved_dc_state&) = delete;
-    saved_dc_state& operator=(const saved_dc_state&) = delete;
-
-  private:
-    HDC dc_;
-    int state_;
-};
-
 void Fill(HDC dc, const RECT& area, COLORREF color) {
     SetDCBrushColor(dc, color);
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));

@@ -189,7 +189,7 @@ std::optional<LRESULT> TControl::ParentNotification(UINT, WPARAM, LPARAM) {
     return std::nullopt;
 }
 
-std::wstring TControl::Caption() const {
+std::wstring TWinControl::Caption() const {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
     text.resize(
         static_cast<size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));

@@ -31,6 +31,8 @@ class TWinControl {
     HWND Handle() const noexcept { return window_.get(); }
     // The form the window belongs to (the form itself for a form).
     virtual TForm& Form() noexcept = 0;
+    // The window's text: a form's title, a control's caption.
+    std::wstring Caption() const;
 
   protected:
     unique_hwnd window_;
@@ -55,7 +57,6 @@ class TControl : public TWinControl {
     TForm& Form() noexcept override { return form_; }
     static TControl* FromHandle(HWND window) noexcept;
 
-    std::wstring Caption() const;
     void SetCaption(const std::wstring& caption);
     bool Enabled() const noexcept;
     void SetEnabled(bool enabled);

@@ -236,13 +236,6 @@ void TForm::CenterOnScreen() {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::wstring TForm::Caption() const {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
-    text.resize(
-        static_cast<size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 void TForm::SetCaption(const std::wstring& caption) {
     SetWindowTextW(Handle(), caption.c_str());
 }

@@ -53,7 +53,6 @@ class TForm : public TWinControl {
     void Close();
     bool Visible() const noexcept;
 
-    std::wstring Caption() const;
     void SetCaption(const std::wstring& caption);
     // Outer size and place in device pixels, frame included.
     int Left() const;
