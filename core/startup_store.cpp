@@ -32,14 +32,15 @@ void StartupStore::DeleteStartupEntry(const std::wstring& letter) {
     registry_.SetRootKey(RootKey::LocalMachine);
     if (registry_.OpenKey(RunKeyPath, true, KeyAccess::Full)) {
         if (registry_.ValueExists(letter) && !registry_.DeleteValue(letter)) {
-            throw RegistryError(L"Failed to delete data for '" + letter + L"'");
+            throw RegistryError::FailedToDelete(letter, registry_.LastFailureDenied());
         }
         return;
     }
     // Without the right to change the key the entry would silently stay and
-    // bring the drive back at the next log-on: tell the user when it exists.
+    // bring the drive back at the next log-on: tell the caller when it exists.
+    const bool denied = registry_.LastFailureDenied();
     if (registry_.OpenKey(RunKeyPath, false, KeyAccess::Read) && registry_.ValueExists(letter)) {
-        throw RegistryError(L"Failed to delete data for '" + letter + L"'");
+        throw RegistryError::FailedToDelete(letter, denied);
     }
 }
 

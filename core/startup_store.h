@@ -13,10 +13,30 @@ namespace korvane {
 inline constexpr std::wstring_view RunKeyPath =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-// Raised by the registry accessor: "Failed to set data for 'X'" and the like.
+// Raised by the registry accessor and the store: "Failed to set data for 'X'"
+// and the like. Denied() tells a refusal for want of rights, which an
+// administrator could still carry out, from any other failure.
 class RegistryError : public Error {
   public:
-    using Error::Error;
+    explicit RegistryError(std::wstring message, bool denied = false)
+        : Error(std::move(message)), denied_(denied) {}
+    bool Denied() const noexcept { return denied_; }
+
+    static RegistryError FailedToSet(const std::wstring& name, bool denied = false) {
+        return RegistryError(L"Failed to set data for '" + name + L"'", denied);
+    }
+    static RegistryError FailedToDelete(const std::wstring& name, bool denied = false) {
+        return RegistryError(L"Failed to delete data for '" + name + L"'", denied);
+    }
+    static RegistryError FailedToGet(const std::wstring& name) {
+        return RegistryError(L"Failed to get data for '" + name + L"'");
+    }
+    static RegistryError InvalidType(const std::wstring& name) {
+        return RegistryError(L"Invalid data type for '" + name + L"'");
+    }
+
+  private:
+    bool denied_;
 };
 
 enum class RootKey { LocalMachine, CurrentUser };
@@ -31,7 +51,8 @@ class RegistryAccessor {
     virtual void SetRootKey(RootKey root) = 0;
     // Opens the key by its full path below the root, closing any key open before.
     virtual bool OpenKey(std::wstring_view path, bool create, KeyAccess access) = 0;
-    // Stores a REG_SZ value, replacing any value of that name; throws RegistryError.
+    // Stores a REG_SZ value, replacing any value of that name; throws
+    // RegistryError, marked denied when the key or the value refused for want of rights.
     virtual void WriteString(const std::wstring& name, const std::wstring& data) = 0;
     // False when no key is open.
     virtual bool ValueExists(const std::wstring& name) = 0;
@@ -42,6 +63,8 @@ class RegistryAccessor {
     // value of size 0 or one that cannot be queried; throws RegistryError.
     virtual std::wstring ReadString(const std::wstring& name) = 0;
     virtual void CloseKey() = 0;
+    // Whether the last failed open or delete was refused for want of rights.
+    virtual bool LastFailureDenied() const noexcept = 0;
 };
 
 // The mappings recorded as start-up commands, one value per drive name.
@@ -54,7 +77,8 @@ class StartupStore {
     void WriteStartupEntry(const std::wstring& letter, const std::wstring& commandText);
 
     // Deletes the entry of the drive name, if there is one. An entry that exists
-    // but cannot be deleted raises "Failed to delete data for 'L'".
+    // but cannot be deleted raises "Failed to delete data for 'L'", marked
+    // denied when the key refused for want of rights.
     void DeleteStartupEntry(const std::wstring& letter);
 
     // Hands each recorded mapping's listing line to addLine, in the registry's

@@ -2,10 +2,38 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace korvane {
+namespace {
+
+std::wstring WithoutTrailingBackslashes(std::wstring path) {
+    while (!path.empty() && path.back() == L'\\') {
+        path.pop_back();
+    }
+    return path;
+}
+
+}  // namespace
 
 std::uint32_t LogicalDriveMask() {
     return GetLogicalDrives();
+}
+
+bool DriveStandsFor(const std::wstring& letter, const std::wstring& folder) {
+    const std::wstring device = letter + L":";
+    std::vector<wchar_t> targets(32768, L'\0');
+    if (QueryDosDeviceW(device.c_str(), targets.data(), static_cast<DWORD>(targets.size())) == 0) {
+        return false;
+    }
+    // The first target is the current one; a substituted drive names its
+    // folder in the object manager's form, "\??\C:\Folder".
+    std::wstring target(targets.data());
+    if (target.starts_with(L"\\??\\")) {
+        target.erase(0, 4);
+    }
+    return CompareStringOrdinal(WithoutTrailingBackslashes(target).c_str(), -1,
+                                WithoutTrailingBackslashes(folder).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace korvane

@@ -1,12 +1,34 @@
 #include "platform/process.h"
 
-#include <windows.h>
-
 #include <vector>
 
 #include "platform/handles.h"
 
 namespace korvane {
+namespace {
+
+// The usual program search would also look in the program's own folder and
+// the current folder, where anyone could leave a subst.exe: start the system's
+// own program by its full path, with the command line unchanged.
+unique_kernel_handle StartSystemCommand(const std::wstring& commandLine) {
+    const std::wstring program = SystemProgramPath(commandLine);
+    std::vector<wchar_t> mutableLine(commandLine.begin(), commandLine.end());
+    mutableLine.push_back(L'\0');
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+        return {};
+    }
+    unique_kernel_handle thread(started.hThread);
+    return unique_kernel_handle(started.hProcess);
+}
+
+}  // namespace
 
 std::wstring SystemProgramPath(const std::wstring& commandLine) {
     const std::wstring name = commandLine.substr(0, commandLine.find(L' '));
@@ -21,23 +43,24 @@ std::wstring SystemProgramPath(const std::wstring& commandLine) {
 }
 
 void RunCommand(const std::wstring& commandLine) {
-    // The usual program search would also look in the program's own folder and
-    // the current folder, where anyone could leave a subst.exe: start the
-    // system's own program by its full path, with the command line unchanged.
-    const std::wstring program = SystemProgramPath(commandLine);
-    std::vector<wchar_t> mutableLine(commandLine.begin(), commandLine.end());
-    mutableLine.push_back(L'\0');
+    StartSystemCommand(commandLine);
+}
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION started{};
-    if (CreateProcessW(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       nullptr, &startup, &started)) {
-        unique_kernel_handle process(started.hProcess);
-        unique_kernel_handle thread(started.hThread);
+bool WaitBlocking(HANDLE handle, std::chrono::milliseconds limit) {
+    return WaitForSingleObject(handle, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+}
+
+std::optional<DWORD> RunCommandAndWait(const std::wstring& commandLine,
+                                       std::chrono::milliseconds limit, const HandleWaiter& wait) {
+    const unique_kernel_handle process = StartSystemCommand(commandLine);
+    if (!process || !wait(process.get(), limit)) {
+        return std::nullopt;
     }
+    DWORD exitCode = 0;
+    if (!GetExitCodeProcess(process.get(), &exitCode)) {
+        return std::nullopt;
+    }
+    return exitCode;
 }
 
 }  // namespace korvane

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace korvane {
@@ -7,6 +12,18 @@ namespace korvane {
 // Starts a command line such as "subst X: C:\Temp" with a shown window and
 // goes on at once: nothing waits for it or looks at how it ended.
 void RunCommand(const std::wstring& commandLine);
+
+// Waits for a process (or another waitable handle) to end, at most limit;
+// true when it ended in time. The windows' waiter keeps them painting.
+using HandleWaiter = std::function<bool(HANDLE handle, std::chrono::milliseconds limit)>;
+
+// Waits without handling any message.
+bool WaitBlocking(HANDLE handle, std::chrono::milliseconds limit);
+
+// Starts the command line as RunCommand does and waits for it: its exit code,
+// or nothing when it could not be started or did not end in time.
+std::optional<DWORD> RunCommandAndWait(const std::wstring& commandLine,
+                                       std::chrono::milliseconds limit, const HandleWaiter& wait);
 
 // The program a bare command name stands for: the system folder's <name>.exe.
 std::wstring SystemProgramPath(const std::wstring& commandLine);

@@ -3,13 +3,6 @@
 #include <cstring>
 
 namespace korvane {
-namespace {
-
-std::wstring Quoted(const std::wstring& name) {
-    return L"'" + name + L"'";
-}
-
-}  // namespace
 
 void Win32Registry::SetRootKey(RootKey root) {
     root_ = root == RootKey::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
@@ -24,6 +17,7 @@ bool Win32Registry::OpenKey(std::wstring_view path, bool create, KeyAccess acces
                            : RegOpenKeyExW(root_, subKey.c_str(), 0, sam, key_.put());
     if (rc != ERROR_SUCCESS) {
         key_.release();  // the slot may hold garbage after a failure
+        lastFailureDenied_ = rc == ERROR_ACCESS_DENIED;
         return false;
     }
     return true;
@@ -31,10 +25,13 @@ bool Win32Registry::OpenKey(std::wstring_view path, bool create, KeyAccess acces
 
 void Win32Registry::WriteString(const std::wstring& name, const std::wstring& data) {
     const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-    if (!key_ ||
-        RegSetValueExW(key_.get(), name.c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(data.c_str()), bytes) != ERROR_SUCCESS) {
-        throw RegistryError(L"Failed to set data for " + Quoted(name));
+    if (!key_) {
+        throw RegistryError::FailedToSet(name, lastFailureDenied_);
+    }
+    const LONG rc = RegSetValueExW(key_.get(), name.c_str(), 0, REG_SZ,
+                                   reinterpret_cast<const BYTE*>(data.c_str()), bytes);
+    if (rc != ERROR_SUCCESS) {
+        throw RegistryError::FailedToSet(name, rc == ERROR_ACCESS_DENIED);
     }
 }
 
@@ -44,7 +41,12 @@ bool Win32Registry::ValueExists(const std::wstring& name) {
 }
 
 bool Win32Registry::DeleteValue(const std::wstring& name) {
-    return key_ && RegDeleteValueW(key_.get(), name.c_str()) == ERROR_SUCCESS;
+    if (!key_) {
+        return false;
+    }
+    const LONG rc = RegDeleteValueW(key_.get(), name.c_str());
+    lastFailureDenied_ = rc == ERROR_ACCESS_DENIED;
+    return rc == ERROR_SUCCESS;
 }
 
 std::vector<std::wstring> Win32Registry::GetValueNames() {
@@ -93,13 +95,13 @@ std::wstring Win32Registry::ReadString(const std::wstring& name) {
             continue;
         }
         if (rc != ERROR_SUCCESS) {
-            throw RegistryError(L"Failed to get data for " + Quoted(name));
+            throw RegistryError::FailedToGet(name);
         }
         if (type != REG_SZ && type != REG_EXPAND_SZ) {
             if (got == 0) {
                 return {};
             }
-            throw RegistryError(L"Invalid data type for " + Quoted(name));
+            throw RegistryError::InvalidType(name);
         }
         // An odd trailing byte is half a character and is dropped.
         std::wstring text(got / sizeof(wchar_t), L'\0');

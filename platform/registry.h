@@ -16,10 +16,12 @@ class Win32Registry : public RegistryAccessor {
     std::vector<std::wstring> GetValueNames() override;
     std::wstring ReadString(const std::wstring& name) override;
     void CloseKey() override;
+    bool LastFailureDenied() const noexcept override { return lastFailureDenied_; }
 
   private:
     HKEY root_ = HKEY_CURRENT_USER;
     unique_hkey key_;
+    bool lastFailureDenied_ = false;
 };
 
 }  // namespace korvane

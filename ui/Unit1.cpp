@@ -4,7 +4,9 @@
 #include "core/drive_names.h"
 #include "core/listing_lines.h"
 #include "platform/drives.h"
+#include "platform/elevation.h"
 #include "platform/process.h"
+#include "ui/framework/application.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/framework/message_box.h"
@@ -15,10 +17,29 @@ TForm1* Form1 = nullptr;
 std::wstring SelectedLetter;
 std::int32_t SelectedIndex = 0;
 std::unique_ptr<Win32Registry> AppRegistry;
-std::unique_ptr<StartupStore> AppStartupStore;
-std::function<std::uint32_t()> DriveMaskSource = LogicalDriveMask;
 
 namespace {
+
+constexpr wchar_t kSelectALine[] =
+    L"Для удаления диска из системы выделите курсором мыши соответствующую диску строку!";
+constexpr wchar_t kLineNamesNoDrive[] = L"В этой строке нет имени диска: удалять нечего.";
+
+std::wstring NotRemovedMessage(const std::wstring& letter) {
+    return L"Диск " + letter +
+           L": не удалён из списка автозагрузки, потому что не получены права "
+           L"администратора. Диск оставлен как есть.";
+}
+
+// One elevated run of this very program, owned by the window the user works
+// in so that the consent prompt comes to the front; the windows keep painting.
+ElevationOutcome ElevateThisProgram(const std::vector<std::wstring>& arguments) {
+    HWND owner = Application ? Application->ActiveFormHandle() : nullptr;
+    return RunElevated(owner, OwnProgramPath(), arguments,
+                       [](HANDLE process, std::chrono::milliseconds limit) {
+                           return Application ? Application->WaitFor(process, limit)
+                                              : WaitBlocking(process, limit);
+                       });
+}
 
 const FontStyle kWindowFont{
     .name = L"Arial", .height = -11, .bold = true, .charset = RUSSIAN_CHARSET};
@@ -36,7 +57,7 @@ LabelParams ReactiveLabel(Bounds bounds, const wchar_t* caption, const wchar_t* 
 
 }  // namespace
 
-TForm1::TForm1()
+TForm1::TForm1(MainWindowServices services)
     : TForm({.caption = kApplicationTitle,
              .clientWidth = 611,
              .clientHeight = 173,
@@ -74,7 +95,14 @@ TForm1::TForm1()
                                   .tabOrder = 4},
                       .kind = BitBtnKind::Abort,
                       .spacing = 12}),
-      Edit1(*this, {.control = {.bounds = {304, 136, 41, 22}, .tabOrder = 5}, .readOnly = true}) {
+      Edit1(*this, {.control = {.bounds = {304, 136, 41, 22}, .tabOrder = 5}, .readOnly = true}),
+      services_(std::move(services)) {
+    if (!services_.driveMask) {
+        services_.driveMask = LogicalDriveMask;
+    }
+    if (!services_.elevate) {
+        services_.elevate = ElevateThisProgram;
+    }
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     ReactiveLabel1.OnClick = [this] { ReactiveLabel1Click(); };
@@ -85,18 +113,10 @@ TForm1::TForm1()
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
 }
 
-TForm1::~TForm1() {
-    // The main window goes last, at the end of the run: the shared values go with it.
-    AppStartupStore.reset();
-    AppRegistry.reset();
-    SelectedLetter.clear();
-    SelectedIndex = 0;
-}
-
 void TForm1::FormCreate() {
     AppRegistry = std::make_unique<Win32Registry>();
-    AppStartupStore = std::make_unique<StartupStore>(*AppRegistry);
-    for (const std::wstring& letter : InstalledLetters(DriveMaskSource())) {
+    startup_ = std::make_unique<StartupChanges>(*AppRegistry, services_.elevate);
+    for (const std::wstring& letter : InstalledLetters(services_.driveMask())) {
         ListBox1.AddItem(letter);
     }
     std::vector<std::wstring> installed;
@@ -111,10 +131,10 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormShow() {
-    if (!AppStartupStore) {
+    if (!startup_) {
         return;
     }
-    AppStartupStore->ListRecordedMappings([this](const std::wstring& line) {
+    startup_->Store().ListRecordedMappings([this](const std::wstring& line) {
         Memo1.AppendLine(line);
         ShowWideView();
     });
@@ -190,8 +210,19 @@ void TForm1::BitBtn1Click() {
     SelectedLetter = LetterOfLine(Memo1.Line(caretLine));
     Edit1.SetText(SelectedLetter);
     if (caretLine > lineCount - 1) {
-        ShowMessage(
-            L"Для удаления диска из системы выделите курсором мыши соответствующую диску строку!");
+        ShowMessage(kSelectALine);
+        return;
+    }
+    // A hand-made entry ("D = subst") lists a line whose third character is no
+    // drive name: there is no drive to remove and no name to free.
+    if (!IsDriveName(SelectedLetter)) {
+        ShowMessage(kLineNamesNoDrive);
+        return;
+    }
+    // The entry goes first: while it stays, the drive would come back at the
+    // next log-on, so a refused delete changes nothing at all.
+    if (startup_->Remove(SelectedLetter) == ChangeOutcome::NotPermitted) {
+        ShowMessage(NotRemovedMessage(SelectedLetter));
         return;
     }
     Memo1.DeleteLine(caretLine);
@@ -206,9 +237,9 @@ void TForm1::BitBtn1Click() {
     if (CheckListBox1.IndexOf(SelectedLetter) < 0) {
         CheckListBox1.AddItem(SelectedLetter);
     }
+    // Not active now, or already gone: the entry is removed all the same.
     RunCommand(UnmapCommand(SelectedLetter));
     Edit1.SetText(L"");
-    AppStartupStore->DeleteStartupEntry(SelectedLetter);
 }
 
 }  // namespace korvane::ui

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/startup_store.h"
+#include "core/startup_changes.h"
 #include "platform/registry.h"
 #include "ui/controls/bit_btn.h"
 #include "ui/controls/check_list_box.h"
@@ -21,6 +21,14 @@ namespace korvane::ui {
 
 inline constexpr wchar_t kApplicationTitle[] = L"Korvane v 2.0 Vista";
 
+// What the main window takes from the system. Left empty, each is the real
+// one: the logical-drive mask, and an elevated run of this program owned by
+// the window the user works in.
+struct MainWindowServices {
+    std::function<std::uint32_t()> driveMask;
+    Elevator elevate;
+};
+
 // The main window: the installed letters, the free names to map, and in its
 // wide view the listing of mappings with the remove button.
 class TForm1 : public TForm {
@@ -30,8 +38,7 @@ class TForm1 : public TForm {
     static constexpr int kWideWidth = 619;
     static constexpr int kWideThreshold = 500;
 
-    TForm1();
-    ~TForm1() override;
+    explicit TForm1(MainWindowServices services = {});
 
     TPanel Panel1;
     TQorRotoLabel QorRotoLabel1;
@@ -64,6 +71,13 @@ class TForm1 : public TForm {
     // enables the list again. Neither raises the list's click.
     void UntickFreeNames();
     void ReleaseFreeNames();
+
+    // The start-up entries, changed with the user's rights or one elevated run.
+    StartupChanges& Startup() { return *startup_; }
+
+  private:
+    MainWindowServices services_;
+    std::unique_ptr<StartupChanges> startup_;
 };
 
 extern TForm1* Form1;
@@ -72,12 +86,7 @@ extern TForm1* Form1;
 extern std::wstring SelectedLetter;
 extern std::int32_t SelectedIndex;
 
-// The one registry accessor of the program and the start-up store over it;
-// made by the main window's FormCreate.
+// The one registry accessor of the program; made by the main window's FormCreate.
 extern std::unique_ptr<Win32Registry> AppRegistry;
-extern std::unique_ptr<StartupStore> AppStartupStore;
-
-// Where FormCreate reads the logical-drive mask; tests put a mask of their own.
-extern std::function<std::uint32_t()> DriveMaskSource;
 
 }  // namespace korvane::ui

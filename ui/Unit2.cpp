@@ -2,10 +2,14 @@
 
 #include "core/commands.h"
 #include "core/error.h"
+#include "core/folder_path.h"
 #include "core/listing_lines.h"
+#include "platform/drives.h"
 #include "platform/folder_browser.h"
+#include "platform/folders.h"
 #include "platform/process.h"
 #include "ui/Unit1.h"
+#include "ui/framework/application.h"
 #include "ui/framework/message_box.h"
 #include "ui/resource_ids.h"
 
@@ -17,12 +21,36 @@ namespace {
 
 constexpr wchar_t kBrowseTitle[] = L"Укажите папку из которой следует создать диск!";
 constexpr wchar_t kNoSuchFolder[] = L"директории такой нет!";
+constexpr wchar_t kPathTooLong[] =
+    L"Путь к папке слишком длинный: команда диска в списке автозагрузки может "
+    L"занимать не больше 260 символов. Выберите папку с более коротким путём.";
 
-// The path exactly as typed, relative ones against the current folder. Paths
-// beyond the system's limit are judged by the system: found or refused whole.
-bool IsExistingFolder(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+// How long subst may take to map or drop a drive before it counts as failed.
+constexpr std::chrono::seconds kSubstLimit{10};
+
+std::wstring NotCreatedMessage(const std::wstring& letter) {
+    return L"Не удалось создать диск " + letter +
+           L": — возможно, эта буква уже занята. Выберите другое имя диска.";
+}
+
+std::wstring NotRecordedMessage(const std::wstring& letter) {
+    return L"Диск " + letter +
+           L": не записан в список автозагрузки, потому что не получены права "
+           L"администратора. Диск не создан.";
+}
+
+bool FitsStartupEntry(const std::wstring& letter, const std::wstring& folder) {
+    return MapCommand(letter, folder).size() <= kMaxStartupCommandLength;
+}
+
+// Runs a subst command and waits for it while the windows keep painting.
+bool RunSubst(const std::wstring& command) {
+    const auto exitCode = RunCommandAndWait(
+        command, kSubstLimit, [](HANDLE process, std::chrono::milliseconds limit) {
+            return Application ? Application->WaitFor(process, limit)
+                               : WaitBlocking(process, limit);
+        });
+    return exitCode && *exitCode == 0;
 }
 
 }  // namespace
@@ -75,19 +103,27 @@ void TForm2::FormCloseQuery(bool& canClose) {
 
 void TForm2::BitBtn1Click() {
     if (const auto folder = BrowseForFolder(Form1->Handle(), kBrowseTitle)) {
-        Edit1.SetText(*folder);
+        if (FitsStartupEntry(chosenName_, *folder)) {
+            Edit1.SetText(*folder);
+        } else {
+            ShowMessage(kPathTooLong);
+        }
     }
     FocusAgain();
 }
 
 void TForm2::BitBtn2Click() {
-    const std::wstring path = Edit1.Text();  // as typed: no trimming, no completion
-    if (IsExistingFolder(path)) {
-        MapChosenFolder(path);
-    } else {
+    // What the user meant, as it must read at every log-on: no surrounding
+    // quotes or spaces, a full path, no trailing backslash.
+    const std::wstring folder = FolderFromTyped(Edit1.Text());
+    if (!IsExistingFolder(folder)) {
         ShowMessage(kNoSuchFolder);
-        Form1->UntickFreeNames();
+    } else if (!FitsStartupEntry(chosenName_, folder)) {
+        ShowMessage(kPathTooLong);
+    } else if (!MapChosenFolder(folder)) {
+        return;  // not recorded: the name stays in hand and the window open
     }
+    Form1->UntickFreeNames();
     Close();
     Form1->CheckListBox1.SetEnabled(true);
 }
@@ -97,18 +133,34 @@ void TForm2::BitBtn3Click() {
     Form1->ReleaseFreeNames();
 }
 
-void TForm2::MapChosenFolder(const std::wstring& path) {
-    Form1->Memo1.AppendLine(NewListingLine(chosenName_, path));
-    const std::wstring command = MapCommand(chosenName_, path);
-    RunCommand(command);
-    // A refused write ends OK here: the name stays ticked and the window open.
-    AppStartupStore->WriteStartupEntry(chosenName_, command);
+bool TForm2::MapChosenFolder(const std::wstring& folder) {
+    // All or nothing: the drive must stand for the folder before it is
+    // recorded, and it goes again when it cannot be recorded.
+    const std::wstring command = MapCommand(chosenName_, folder);
+    if (!RunSubst(command) || !DriveStandsFor(chosenName_, folder)) {
+        ShowMessage(NotCreatedMessage(chosenName_));
+        return true;
+    }
+    ChangeOutcome recorded = ChangeOutcome::NotPermitted;
+    try {
+        recorded = Form1->Startup().Record(chosenName_, command);
+    } catch (...) {
+        RunSubst(UnmapCommand(chosenName_));
+        throw;
+    }
+    if (recorded == ChangeOutcome::NotPermitted) {
+        RunSubst(UnmapCommand(chosenName_));
+        ShowMessage(NotRecordedMessage(chosenName_));
+        return false;
+    }
+    Form1->Memo1.AppendLine(NewListingLine(chosenName_, folder));
     // By its text: a removal meanwhile may have moved the ticked item.
     TCheckListBox& freeNames = Form1->CheckListBox1;
     if (const int index = freeNames.IndexOf(chosenName_); index >= 0) {
         freeNames.DeleteItem(index);
     }
     Form1->ListBox1.AddItem(chosenName_);
+    return true;
 }
 
 void TForm2::FocusAgain() {

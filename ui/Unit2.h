@@ -35,7 +35,9 @@ class TForm2 : public TForm {
     void BitBtn3Click();
 
   private:
-    void MapChosenFolder(const std::wstring& path);
+    // Maps, records and lists the chosen name; false when it could not be
+    // recorded (nothing is left of it then, and the window stays open).
+    bool MapChosenFolder(const std::wstring& folder);
     void FocusAgain();
 
     std::wstring chosenName_;

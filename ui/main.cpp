@@ -1,5 +1,11 @@
 #include <windows.h>
+#include <shellapi.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/elevation.h"
+#include "platform/registry.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -7,7 +13,31 @@
 
 using namespace korvane::ui;
 
+namespace {
+
+// The arguments after the program's name, as the system's parser splits them.
+std::vector<std::wstring> CommandLineArguments() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::wstring> result;
+    if (arguments) {
+        for (int index = 1; index < count; ++index) {
+            result.emplace_back(arguments[index]);
+        }
+        LocalFree(arguments);
+    }
+    return result;
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // The program itself takes no arguments: with any, it is the elevated run
+    // that changes one start-up entry (or refuses), and it shows no window.
+    if (const std::vector<std::wstring> arguments = CommandLineArguments(); !arguments.empty()) {
+        korvane::Win32Registry registry;
+        return korvane::RunStartupRequest(arguments, registry);
+    }
     TApplication application;
     Application->Initialize();
     Application->SetTitle(kApplicationTitle);

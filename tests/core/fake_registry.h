@@ -52,7 +52,7 @@ class FakeRegistry : public RegistryAccessor {
     }
     void WriteString(const std::wstring& name, const std::wstring& data) override {
         if (openAccess != KeyAccess::Full) {
-            throw RegistryError(L"Failed to set data for '" + name + L"'");
+            throw RegistryError::FailedToSet(name, refuseFullAccess);
         }
         values.erase(std::remove_if(values.begin(), values.end(),
                                     [&](const Value& v) { return v.name == name; }),
@@ -87,7 +87,7 @@ class FakeRegistry : public RegistryAccessor {
             return {};
         }
         if (!v->isString && !v->data.empty()) {
-            throw RegistryError(L"Invalid data type for '" + name + L"'");
+            throw RegistryError::InvalidType(name);
         }
         return v->isString ? v->data : std::wstring{};
     }
@@ -97,6 +97,9 @@ class FakeRegistry : public RegistryAccessor {
         }
         openAccess.reset();
     }
+
+    // A refused open or delete is a refusal for want of rights.
+    bool LastFailureDenied() const noexcept override { return refuseFullAccess || refuseDelete; }
 
     bool KeyOpen() const { return openAccess.has_value(); }
 

@@ -80,3 +80,37 @@ TEST(ProcessTest, MapAndUnmapCommandsChangeTheLogicalDrives) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mapping made and awaited: subst's exit code, and the drive then standing
+// for exactly that folder; a taken letter is refused and changes nothing.
+TEST(ProcessTest, AnAwaitedMapCommandTellsWhetherTheDriveStandsForTheFolder) {
+    const std::vector<std::wstring> free = FreeNames(InstalledLetters(LogicalDriveMask()));
+    ASSERT_GE(free.size(), 1u);
+    const std::wstring letter = free.back();
+    const std::wstring folder = TempFolder() + L"korvane awaited";
+    const std::wstring other = TempFolder() + L"korvane other";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW(other.c_str(), nullptr);
+    const auto limit = std::chrono::seconds(30);
+
+    EXPECT_FALSE(DriveStandsFor(letter, folder)) << "not mapped yet";
+    EXPECT_EQ(RunCommandAndWait(MapCommand(letter, folder), limit, WaitBlocking), 0u);
+    EXPECT_TRUE(DriveStandsFor(letter, folder));
+    EXPECT_TRUE(DriveStandsFor(letter, folder + L"\\"))
+        << "a trailing backslash is the same folder";
+    EXPECT_FALSE(DriveStandsFor(letter, other));
+
+    // The letter is taken now: subst refuses, and the drive keeps its folder.
+    EXPECT_EQ(RunCommandAndWait(MapCommand(letter, other), limit, WaitBlocking), 1u);
+    EXPECT_TRUE(DriveStandsFor(letter, folder));
+
+    EXPECT_EQ(RunCommandAndWait(UnmapCommand(letter), limit, WaitBlocking), 0u);
+    EXPECT_FALSE(DriveStandsFor(letter, folder));
+    EXPECT_FALSE(DrivePresent(letter));
+    RemoveDirectoryW(other.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace

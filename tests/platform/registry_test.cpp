@@ -4,6 +4,7 @@
 
 #include "core/commands.h"
 #include "core/drive_names.h"
+#include "run_key_lock.h"
 
 using namespace korvane;
 
@@ -11,7 +12,7 @@ namespace {
 
 // Works on the prefix's real Run key; every value a test writes is removed
 // again, and values of other programs are left alone.
-class RunKeyTest : public testing::Test {
+class RunKeyTest : public ::testing::Test {
   protected:
     void SetUp() override { RemoveOwnValues(); }
     void TearDown() override { RemoveOwnValues(); }
@@ -204,6 +205,54 @@ TEST_F(RunKeyTest, WithoutAnOpenKeyTheAccessorBehavesAsDocumented) {
     registry.SetRootKey(RootKey::LocalMachine);
     EXPECT_FALSE(registry.OpenKey(L"SOFTWARE\\KorvaneNoSuchKey\\Run", false, KeyAccess::Read));
     EXPECT_TRUE(registry.GetValueNames().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A standard user's key: a write or delete is refused, and the refusal is
+// told apart from other failures so an administrator can be asked.
+TEST(RunKeyRightsTest, RefusalsForWantOfRightsAreMarkedAsSuch) {
+    {
+        unique_hkey key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, nullptr,
+                                  0, KEY_SET_VALUE, nullptr, key.put(), nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring data = L"subst Q: C:\\q";
+        ASSERT_EQ(
+            RegSetValueExW(key.get(), L"Q", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                           static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+    }
+    Win32Registry registry;
+    StartupStore store(registry);
+    {
+        korvane::testing::RunKeyLock lock;
+        ASSERT_TRUE(korvane::testing::RunKeyLock::Refuses());
+        try {
+            store.WriteStartupEntry(L"R", L"subst R: C:\\r");
+            ADD_FAILURE() << "the write went through";
+        } catch (const RegistryError& error) {
+            EXPECT_EQ(error.Message(), L"Failed to set data for 'R'");
+            EXPECT_TRUE(error.Denied());
+        }
+        try {
+            store.DeleteStartupEntry(L"Q");
+            ADD_FAILURE() << "the delete went through";
+        } catch (const RegistryError& error) {
+            EXPECT_EQ(error.Message(), L"Failed to delete data for 'Q'");
+            EXPECT_TRUE(error.Denied());
+        }
+        EXPECT_NO_THROW(store.DeleteStartupEntry(L"S")) << "nothing to delete needs no rights";
+        std::vector<std::wstring> lines;
+        store.ListRecordedMappings([&](const std::wstring& line) { lines.push_back(line); });
+        EXPECT_EQ(lines, std::vector<std::wstring>{L"  Q  <=> C:\\q"}) << "still listed";
+    }
+    store.DeleteStartupEntry(L"Q");
+    std::vector<std::wstring> lines;
+    store.ListRecordedMappings([&](const std::wstring& line) { lines.push_back(line); });
+    EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace

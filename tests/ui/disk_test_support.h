@@ -64,25 +64,6 @@ inline std::wstring ExpectedMapCommand(const std::wstring& letter, const std::ws
     return L"subst " + letter + L": " + (quoted ? L"\"" + path + L"\"" : path);
 }
 
-// The registry accessor of a user who may read the start-up key but not
-// change it: every open for full access is refused.
-class ReadOnlyRegistry : public Win32Registry {
-  public:
-    bool OpenKey(std::wstring_view path, bool create, KeyAccess access) override {
-        if (access == KeyAccess::Full) {
-            CloseKey();
-            return false;
-        }
-        return Win32Registry::OpenKey(path, create, access);
-    }
-};
-
-// Puts the program's registry accessor in the hands of such a user.
-inline void UseReadOnlyRegistry() {
-    AppRegistry = std::make_unique<ReadOnlyRegistry>();
-    AppStartupStore = std::make_unique<StartupStore>(*AppRegistry);
-}
-
 struct FindTraits {
     using pointer = HANDLE;
     static pointer invalid() noexcept { return INVALID_HANDLE_VALUE; }

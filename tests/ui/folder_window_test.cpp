@@ -243,74 +243,158 @@ TEST_F(FolderWindowTest, CancelEscAndTheCloseBoxReleaseTheListAndKeepThePathAndP
     }
 }
 
-TEST_F(FolderWindowTest, ARefusedStartupEntryLeavesTheNameTickedAndTheWindowOpen) {
+// A standard user's key: the drive is made, then the entry asks for consent.
+// Declined, the drive goes again and nothing is listed or moved; the name
+// stays in hand with the window open, so OK can ask again.
+TEST_F(FolderWindowTest, UnderARefusingKeyCreationIsRecordedOnlyWithConsent) {
     ScratchFolder scratch;
-    const std::wstring folder = scratch.Folder(L"data");
+    const std::wstring folder = scratch.Folder(L"My data");
     SubstRuns subst;
     StartWithRealDrives();
-    UseReadOnlyRegistry();
+    RunKeyLock lock;
+    elevator_.lock = &lock;
     const std::wstring name = FreeName();
+    const std::wstring command = ExpectedMapCommand(name, folder);
     const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
 
     TickName(name);
     TypeInto(Form2->Edit1.Handle(), folder);
     Press(Form2->BitBtn2);
 
-    const auto boxes = boxes_->Take();
+    auto boxes = boxes_->Take();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Failed to set data for '" + name + L"'");
-    EXPECT_TRUE(boxes[0].stopIcon);
-    // What ran before the write stays; nothing after it ran.
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
-    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{L"subst " + name + L": " + folder});
+    EXPECT_EQ(boxes[0].text, L"Диск " + name +
+                                 L": не записан в список автозагрузки, потому что не получены "
+                                 L"права администратора. Диск не создан.");
+    EXPECT_FALSE(boxes[0].anyIcon);
+    EXPECT_EQ(elevator_.Take(),
+              (std::vector<std::vector<std::wstring>>{{L"/set-startup-entry", name, command}}));
+    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{command, L"subst " + name + L": /D"}))
+        << "the drive made is removed again";
+    EXPECT_FALSE(DriveDefined(name));
     EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
     EXPECT_EQ(TickedItems(Form1->CheckListBox1), std::vector<std::wstring>{name});
     EXPECT_FALSE(Form1->CheckListBox1.Enabled());
-    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
     EXPECT_TRUE(Form2->Visible());
 
-    // Cancel then releases the list.
-    Press(Form2->BitBtn3);
+    // Asked again and given: the elevated run records the entry.
+    elevator_.answer = ElevatorDouble::Answer::Accept;
+    Press(Form2->BitBtn2);
+    EXPECT_TRUE(boxes_->Take().empty());
+    EXPECT_EQ(elevator_.Take(),
+              (std::vector<std::vector<std::wstring>>{{L"/set-startup-entry", name, command}}));
+    EXPECT_EQ(RunKey::ReadString(name), command);
+    EXPECT_TRUE(DriveStandsFor(name, folder));
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
+    EXPECT_NE(Form1->ListBox1.IndexOf(name), -1);
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
     EXPECT_FALSE(Form2->Visible());
+    ExpectListReleased();
+}
+
+TEST_F(FolderWindowTest, AFailingElevatedRunLeavesNothingBehind) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"data");
+    SubstRuns subst;
+    StartWithRealDrives();
+    RunKeyLock lock;
+    elevator_.lock = &lock;
+    elevator_.answer = ElevatorDouble::Answer::FailElevatedRun;
+    const std::wstring name = FreeName();
+
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    Press(Form2->BitBtn2);
+    ASSERT_EQ(boxes_->Take().size(), 1u);
+    EXPECT_EQ(elevator_.Take().size(), 1u);
+    EXPECT_FALSE(DriveDefined(name));
+    EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    Press(Form2->BitBtn3);
     ExpectListReleased();
     EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
 }
 
-// Each typed path either maps whole (listing line, command and start-up entry
-// carrying the same path) or is refused with the message and leaves nothing.
-TEST_F(FolderWindowTest, EveryTypedPathMapsWholeOrIsRefused) {
-    enum class Outcome { Mapped, Refused, Either };
+// The name was free at start, but something took the letter since (a USB
+// stick, another subst): subst refuses, and nothing is recorded or listed.
+TEST_F(FolderWindowTest, ALetterTakenSinceTheStartIsReportedAndNothingIsRecorded) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"data");
+    const std::wstring elsewhere = scratch.Folder(L"elsewhere");
+    SubstRuns subst;
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+    const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
+    ASSERT_TRUE(DefineDosDeviceW(0, (name + L":").c_str(), elsewhere.c_str()));
+
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    Press(Form2->BitBtn2);
+    ExpectOneBox(L"Не удалось создать диск " + name +
+                 L": — возможно, эта буква уже занята. Выберите другое имя диска.");
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{ExpectedMapCommand(name, folder)});
+    EXPECT_TRUE(DriveStandsFor(name, elsewhere)) << "the other drive is left alone";
+    EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "the name stays free";
+    EXPECT_FALSE(Form2->Visible());
+    ExpectListReleased();
+    EXPECT_TRUE(elevator_.Take().empty());
+}
+
+// Each typed path either maps whole (listing line, command, start-up entry and
+// the drive itself standing for the same full folder) or is refused with a
+// message and leaves nothing.
+TEST_F(FolderWindowTest, EveryTypedPathMapsTheFolderItMeansOrIsRefused) {
     ScratchFolder scratch;
     const std::wstring plain = scratch.Folder(L"plain");
+    const std::wstring spaced = scratch.Folder(L"My Folder");
     std::wstring deep = scratch.Root();
     while (deep.size() <= 300) {
         deep += L"\\папка-с-длинным-именем";
     }
     scratch.Folder(deep.substr(scratch.Root().size() + 1));
+    // "subst X: " and the path: 260 characters at most.
+    const std::wstring fits = scratch.Folder(std::wstring(250 - scratch.Root().size(), L'f'));
+    const std::wstring tooLong = scratch.Folder(std::wstring(251 - scratch.Root().size(), L'g'));
     wchar_t startFolder[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, startFolder);
     const std::uint32_t mask = LogicalDriveMask();
+    const std::wstring tooLongMessage =
+        L"Путь к папке слишком длинный: команда диска в списке автозагрузки может занимать не "
+        L"больше 260 символов. Выберите папку с более коротким путём.";
 
     struct Case {
         const char* name;
-        std::wstring path;
-        Outcome outcome;
+        std::wstring typed;
+        std::wstring folder;   // what is mapped; "" when refused
+        std::wstring message;  // the refusal's message
         bool relative = false;
     };
     const Case cases[] = {
-        {"inner spaces", scratch.Folder(L"My Music\\Old  Disk"), Outcome::Mapped},
-        {"a folder name with a leading space", scratch.Folder(L" lead"), Outcome::Mapped},
-        {"a leading space before the path", L" " + plain, Outcome::Either},
-        {"a trailing space", plain + L" ", Outcome::Either},
-        {"Cyrillic", scratch.Folder(L"Фотографии"), Outcome::Mapped},
-        {"Chinese, outside code page 1251", scratch.Folder(L"照片"), Outcome::Mapped},
-        {"Greek, outside code page 1251", scratch.Folder(L"Φωτογραφίες"), Outcome::Mapped},
-        {"relative", L"plain", Outcome::Mapped, true},
-        {"a drive root", L"C:\\", Outcome::Mapped},
-        {"empty", L"", Outcome::Refused},
-        {"a file", scratch.File(L"notes.txt"), Outcome::Refused},
-        {"missing", scratch.Root() + L"\\missing", Outcome::Refused},
-        {"longer than 260 characters", deep, Outcome::Either},
+        {"inner spaces", scratch.Folder(L"My Music\\Old  Disk"),
+         scratch.Root() + L"\\My Music\\Old  Disk"},
+        {"a folder name with a leading space", scratch.Folder(L" lead"),
+         scratch.Root() + L"\\ lead"},
+        {"spaces round the path", L"  " + plain + L"  ", plain},
+        {"Explorer's Copy as path", L"\"" + spaced + L"\"", spaced},
+        {"a space and a trailing backslash", spaced + L"\\", spaced},
+        {"Cyrillic", scratch.Folder(L"Фотографии"), scratch.Root() + L"\\Фотографии"},
+        {"Chinese", scratch.Folder(L"照片"), scratch.Root() + L"\\照片"},
+        {"relative", L"plain", plain, L"", true},
+        {"relative with a trailing backslash", L"My Folder\\", spaced, L"", true},
+        {"drive-relative", scratch.Root().substr(0, 2), scratch.Root(), L"", true},
+        {"a drive root", L"C:\\", L"C:\\"},
+        {"just fits at log-on", fits, fits},
+        {"empty", L"", L"", kNoSuchFolder},
+        {"only quotes", L"\"\"", L"", kNoSuchFolder},
+        {"a file", scratch.File(L"notes.txt"), L"", kNoSuchFolder},
+        {"missing", scratch.Root() + L"\\missing", L"", kNoSuchFolder},
+        {"too long to run at log-on", tooLong, L"", tooLongMessage},
+        {"longer than 260 characters", deep, L"", tooLongMessage},
     };
     application_.reset();
     for (const Case& test : cases) {
@@ -326,27 +410,24 @@ TEST_F(FolderWindowTest, EveryTypedPathMapsWholeOrIsRefused) {
         const std::wstring name = FreeName();
 
         TickName(name);
-        TypeInto(Form2->Edit1.Handle(), test.path);
-        ASSERT_EQ(Form2->Edit1.Text(), test.path);
+        TypeInto(Form2->Edit1.Handle(), test.typed);
+        ASSERT_EQ(Form2->Edit1.Text(), test.typed);
         Press(Form2->BitBtn2);
 
         const auto boxes = boxes_->Take();
-        const bool mapped = Form1->Memo1.LineCount() > 0;
-        if (test.outcome != Outcome::Either) {
-            EXPECT_EQ(mapped, test.outcome == Outcome::Mapped);
-        }
-        if (mapped) {
-            const std::wstring command = ExpectedMapCommand(name, test.path);
+        if (!test.folder.empty()) {
+            const std::wstring command = ExpectedMapCommand(name, test.folder);
             EXPECT_TRUE(boxes.empty());
             EXPECT_EQ(Form1->Memo1.Lines(),
-                      std::vector<std::wstring>{L"  " + name + L"  <=>  " + test.path});
+                      std::vector<std::wstring>{L"  " + name + L"  <=>  " + test.folder});
             EXPECT_EQ(RunKey::ReadString(name), command);
             EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{command});
+            EXPECT_TRUE(DriveStandsFor(name, test.folder));
             EXPECT_NE(Form1->ListBox1.IndexOf(name), -1);
             EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
         } else {
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, kNoSuchFolder);
+            EXPECT_EQ(boxes[0].text, test.message);
             EXPECT_EQ(RunKey::ReadString(name), L"");
             EXPECT_TRUE(subst.Commands().empty());
             EXPECT_EQ(Form1->ListBox1.IndexOf(name), -1);
@@ -355,6 +436,9 @@ TEST_F(FolderWindowTest, EveryTypedPathMapsWholeOrIsRefused) {
         ExpectListReleased();
         EXPECT_FALSE(Form2->Visible());
         application_.reset();
+        AppRegistry.reset();
+        SelectedLetter.clear();
+        SelectedIndex = 0;
     }
     SetCurrentDirectoryW(startFolder);
 }

@@ -196,26 +196,67 @@ TEST_F(RemovalTest, TheLineHoldingTheSelectionsEndOrTheCaretIsTheOneRemoved) {
                                                            L"subst " + names[2] + L": /D"}));
 }
 
-TEST_F(RemovalTest, AnEntryThatCannotBeDeletedIsReportedAfterTheRestOfTheRemoval) {
+// A standard user's key: the entry goes first, through one elevated run; a
+// declined consent changes nothing at all, an accepted one removes everything.
+TEST_F(RemovalTest, UnderARefusingKeyTheRemovalWaitsForConsentAndIsWholeOrNothing) {
     SubstRuns subst;
     const std::wstring name = RealFreeNames().back();
-    const std::wstring command = L"subst " + name + L": C:\\Data";
+    const std::wstring command = L"subst " + name + L": C:\Data";
     runKey_->PutString(name, command);
+    Start((1u << 2) | (1u << 3) | BitOf(name));
+    RunKeyLock lock;
+    elevator_.lock = &lock;
+    const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
+    const std::vector<std::wstring> free = ListItems(Form1->CheckListBox1);
+
+    ClickLine(0);
+    PressRemove();
+    auto boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Диск " + name +
+                                 L": не удалён из списка автозагрузки, потому что не получены "
+                                 L"права администратора. Диск оставлен как есть.");
+    EXPECT_FALSE(boxes[0].anyIcon);
+    EXPECT_EQ(elevator_.Take(),
+              (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name}}));
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(name, L"C:\Data")});
+    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
+    EXPECT_EQ(ListItems(Form1->CheckListBox1), free);
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+    EXPECT_TRUE(subst.Commands().empty()) << "the drive stays while its entry stays";
+    EXPECT_EQ(RunKey::ReadString(name), command);
+
+    elevator_.answer = ElevatorDouble::Answer::Accept;
+    ClickLine(0);
+    PressRemove();
+    EXPECT_TRUE(boxes_->Take().empty());
+    EXPECT_EQ(elevator_.Take(),
+              (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name}}));
+    EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_EQ(Form1->ListBox1.IndexOf(name), -1);
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
+    EXPECT_EQ(Form1->Width(), Scaled(270));
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{L"subst " + name + L": /D"});
+}
+
+// A hand-made value such as "D = subst" lists a line without a drive name.
+TEST_F(RemovalTest, ALineThatNamesNoDriveIsNotRemoved) {
+    SubstRuns subst;
+    runKey_->PutString(L"D", L"subst");
     Start((1u << 2) | (1u << 3));
-    UseReadOnlyRegistry();
+    ASSERT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  <=> "});
+    const std::vector<std::wstring> free = ListItems(Form1->CheckListBox1);
 
     ClickLine(0);
     PressRemove();
     const auto boxes = boxes_->Take();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Failed to delete data for '" + name + L"'");
-    EXPECT_TRUE(boxes[0].stopIcon);
-    // The entry goes last: everything before it stands.
-    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
-    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
-    EXPECT_EQ(Form1->Edit1.Text(), L"");
-    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{L"subst " + name + L": /D"});
-    EXPECT_EQ(RunKey::ReadString(name), command) << "it would bring the drive back";
+    EXPECT_EQ(boxes[0].text, L"В этой строке нет имени диска: удалять нечего.");
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  <=> "});
+    EXPECT_EQ(ListItems(Form1->CheckListBox1), free) << "no \"<\" among the free names";
+    EXPECT_EQ(RunKey::ReadString(L"D"), L"subst");
+    EXPECT_TRUE(subst.Commands().empty());
 }
 
 TEST_F(RemovalTest, ARemovalWhileTheFolderWindowIsOpenLeavesOkMappingTheTickedName) {

@@ -11,6 +11,8 @@
 #include "core/drive_names.h"
 #include "core/startup_store.h"
 #include "platform/drives.h"
+#include "platform/elevation.h"
+#include "platform/registry.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -234,6 +236,23 @@ DWORD RunKey::TypeOf(const std::wstring& name) {
     return type;
 }
 
+ElevationOutcome ElevatorDouble::Elevate(const std::vector<std::wstring>& arguments) {
+    requests_.push_back(arguments);
+    if (answer == Answer::Decline) {
+        return ElevationOutcome::Declined;
+    }
+    if (lock) {
+        lock->Lift();
+    }
+    Win32Registry registry;
+    const int exitCode =
+        answer == Answer::Accept ? RunStartupRequest(arguments, registry) : kRequestFailed;
+    if (lock) {
+        lock->Lock();
+    }
+    return exitCode == kRequestDone ? ElevationOutcome::Succeeded : ElevationOutcome::Failed;
+}
+
 void ApplicationTest::SetUp() {
     runKey_ = std::make_unique<RunKey>();
     boxes_ = std::make_unique<ModalBoxWatcher>();
@@ -244,7 +263,13 @@ void ApplicationTest::SetUp() {
 
 void ApplicationTest::TearDown() {
     application_.reset();
-    DriveMaskSource = LogicalDriveMask;
+    // Values of the run that outlive its windows.
+    AppRegistry.reset();
+    SelectedLetter.clear();
+    SelectedIndex = 0;
+    for (const auto& request : elevator_.Take()) {
+        ADD_FAILURE() << "an elevation nobody expected: " << ::testing::PrintToString(request);
+    }
     for (const SeenBox& box : boxes_->Take()) {
         ADD_FAILURE() << "a message box nobody expected: " << ::testing::PrintToString(box.text);
     }
@@ -254,14 +279,12 @@ void ApplicationTest::TearDown() {
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Form2, nullptr);
     EXPECT_EQ(Form3, nullptr);
-    EXPECT_EQ(AppRegistry, nullptr);
-    EXPECT_TRUE(SelectedLetter.empty());
-    EXPECT_EQ(SelectedIndex, 0);
 }
 
 void ApplicationTest::CreateForms(std::uint32_t driveMask) {
-    DriveMaskSource = [driveMask] { return driveMask; };
-    Application->CreateForm(Form1);
+    Application->CreateForm(Form1,
+                            MainWindowServices{.driveMask = [driveMask] { return driveMask; },
+                                               .elevate = elevator_.AsElevator()});
     Application->CreateForm(Form2);
     Application->CreateForm(Form3);
     boxes_->Watch(Form1->Handle());

@@ -14,11 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/startup_changes.h"
+#include "tests/platform/run_key_lock.h"
 #include "ui/framework/application.h"
 
 namespace korvane::ui::testing {
 
 using namespace std::chrono_literals;
+using ::korvane::testing::RunKeyLock;
 
 // Handles the application's messages until done() holds; false when the time
 // ran out first.
@@ -81,6 +84,26 @@ class RunKey {
     static void RemoveTestValues();
 };
 
+// Stands in for the consent prompt and the elevated run of the program: notes
+// each request and declines it, or accepts it and carries it out as the
+// elevated run does (the Run key's lock lifted meanwhile, as for an administrator).
+class ElevatorDouble {
+  public:
+    enum class Answer { Decline, Accept, FailElevatedRun };
+    Answer answer = Answer::Decline;
+    RunKeyLock* lock = nullptr;
+
+    Elevator AsElevator() {
+        return [this](const std::vector<std::wstring>& arguments) { return Elevate(arguments); };
+    }
+    // The requests made since the last call.
+    std::vector<std::vector<std::wstring>> Take() { return std::exchange(requests_, {}); }
+
+  private:
+    ElevationOutcome Elevate(const std::vector<std::wstring>& arguments);
+    std::vector<std::vector<std::wstring>> requests_;
+};
+
 // Builds the application the way the program's start does (title, the three
 // windows in order) and tears everything down after each test, leaving no
 // window, registry value or process-wide value behind.
@@ -97,6 +120,7 @@ class ApplicationTest : public ::testing::Test {
     std::unique_ptr<TApplication> application_;
     std::unique_ptr<RunKey> runKey_;
     std::unique_ptr<ModalBoxWatcher> boxes_;
+    ElevatorDouble elevator_;
 };
 
 // The windows of this thread that the test made and has not destroyed.

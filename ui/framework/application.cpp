@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <optional>
+
 #include "ui/framework/guard.h"
 
 namespace korvane::ui {
@@ -90,6 +92,66 @@ void TApplication::ProcessMessages() {
         }
         HandleMessage(message);
     }
+}
+
+bool TApplication::WaitFor(HANDLE handle, std::chrono::milliseconds limit) {
+    // Disabled as a modal dialog's owner is: painted, but deaf to the user.
+    HWND active = GetActiveWindow();
+    std::vector<HWND> disabled;
+    for (const OwnedForm& owned : forms_) {
+        HWND window = owned.form->Handle();
+        if (window && IsWindowEnabled(window)) {
+            EnableWindow(window, FALSE);
+            disabled.push_back(window);
+        }
+    }
+    const bool unlimited = limit.count() >= static_cast<long long>(INFINITE);
+    const ULONGLONG deadline = GetTickCount64() + (unlimited ? 0 : limit.count());
+    bool signalled = false;
+    std::optional<int> quitCode;
+    while (!quitCode) {
+        DWORD wait = INFINITE;
+        if (!unlimited) {
+            const ULONGLONG now = GetTickCount64();
+            wait = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        }
+        const DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, wait, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) {
+            signalled = true;
+            break;
+        }
+        if (woke != WAIT_OBJECT_0 + 1) {
+            break;  // the time is up, or the handle is no good
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quitCode = static_cast<int>(message.wParam);
+                break;
+            }
+            HandleMessage(message);
+        }
+    }
+    for (HWND window : disabled) {
+        if (IsWindow(window)) {
+            EnableWindow(window, TRUE);
+        }
+    }
+    if (active && IsWindow(active) && IsWindowVisible(active)) {
+        SetActiveWindow(active);
+    }
+    if (quitCode) {
+        PostQuitMessage(*quitCode);  // the run ends in its own loop
+    }
+    return signalled;
+}
+
+HWND TApplication::ActiveFormHandle() const noexcept {
+    HWND active = GetActiveWindow();
+    if (active && IsForm(active)) {
+        return active;
+    }
+    return mainForm_ ? mainForm_->Handle() : nullptr;
 }
 
 void TApplication::Terminate() {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,11 +28,11 @@ class TApplication {
     const std::wstring& Title() const noexcept { return title_; }
     void SetTitle(const std::wstring& title) { title_ = title; }
 
-    // Makes a form; the first one made is the main form. The reference is set
+    // Makes a form from what it needs; the first one made is the main form. The reference is set
     // before the form's OnCreate runs and cleared when the form is destroyed.
-    template <typename T>
-    void CreateForm(T*& reference) {
-        auto form = std::make_unique<T>();
+    template <typename T, typename... Args>
+    void CreateForm(T*& reference, Args&&... args) {
+        auto form = std::make_unique<T>(std::forward<Args>(args)...);
         reference = form.get();
         T** slot = &reference;
         Adopt(std::move(form), [slot] { *slot = nullptr; });
@@ -44,6 +45,12 @@ class TApplication {
     int Run();
     // Handles the messages waiting now, as the loop would; for modal waits and tests.
     void ProcessMessages();
+    // Waits for a handle (a process) to be signalled, at most limit (INFINITE
+    // milliseconds: no limit), while the forms keep painting; input to them is
+    // held off meanwhile. True when it was signalled in time.
+    bool WaitFor(HANDLE handle, std::chrono::milliseconds limit);
+    // The form the user works in: the active one, else the main form.
+    HWND ActiveFormHandle() const noexcept;
     // Ends the run: the loop stops at its next message.
     void Terminate();
     bool Terminated() const noexcept { return terminated_; }

@@ -1,0 +1,37 @@
+#include "core/startup_changes.h"
+
+#include "core/startup_request.h"
+
+namespace korvane {
+
+ChangeOutcome StartupChanges::Record(const std::wstring& letter, const std::wstring& command) {
+    try {
+        store_.WriteStartupEntry(letter, command);
+        return ChangeOutcome::Done;
+    } catch (const RegistryError& error) {
+        if (!error.Denied()) {
+            throw;
+        }
+    }
+    return Elevated(SetEntryArguments(letter, command));
+}
+
+ChangeOutcome StartupChanges::Remove(const std::wstring& letter) {
+    try {
+        store_.DeleteStartupEntry(letter);
+        return ChangeOutcome::Done;
+    } catch (const RegistryError& error) {
+        if (!error.Denied()) {
+            throw;
+        }
+    }
+    return Elevated(DeleteEntryArguments(letter));
+}
+
+ChangeOutcome StartupChanges::Elevated(const std::vector<std::wstring>& arguments) {
+    return elevate_ && elevate_(arguments) == ElevationOutcome::Succeeded
+               ? ChangeOutcome::Done
+               : ChangeOutcome::NotPermitted;
+}
+
+}  // namespace korvane

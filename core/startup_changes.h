@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/startup_store.h"
+
+namespace korvane {
+
+enum class ElevationOutcome {
+    Succeeded,
+    Declined,  // the consent prompt was refused, or nobody could give consent
+    Failed,    // the elevated run could not start or did not succeed
+};
+
+// Runs the program once more with administrator rights and the arguments
+// (after the program name) of one start-up request; see core/startup_request.h.
+using Elevator = std::function<ElevationOutcome(const std::vector<std::wstring>& arguments)>;
+
+enum class ChangeOutcome { Done, NotPermitted };
+
+// The windows' changes of the start-up entries. Each is tried with the user's
+// own rights first; when the key refuses for want of rights, one elevated run
+// makes that change alone. Any other failure raises the store's RegistryError.
+class StartupChanges {
+  public:
+    StartupChanges(RegistryAccessor& registry, Elevator elevate)
+        : store_(registry), elevate_(std::move(elevate)) {}
+
+    ChangeOutcome Record(const std::wstring& letter, const std::wstring& command);
+    ChangeOutcome Remove(const std::wstring& letter);
+
+    StartupStore& Store() noexcept { return store_; }
+
+  private:
+    ChangeOutcome Elevated(const std::vector<std::wstring>& arguments);
+
+    StartupStore store_;
+    Elevator elevate_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,56 @@
+#include "core/startup_request.h"
+
+#include "core/commands.h"
+#include "core/drive_names.h"
+#include "core/folder_path.h"
+
+namespace korvane {
+
+std::vector<std::wstring> SetEntryArguments(const std::wstring& letter,
+                                            const std::wstring& command) {
+    return {std::wstring(kSetStartupEntryVerb), letter, command};
+}
+
+std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter) {
+    return {std::wstring(kDeleteStartupEntryVerb), letter};
+}
+
+std::optional<std::wstring> FolderOfMapCommand(const std::wstring& letter,
+                                               const std::wstring& command) {
+    const std::wstring prefix = L"subst " + letter + L": ";
+    if (!command.starts_with(prefix)) {
+        return std::nullopt;
+    }
+    std::wstring folder = command.substr(prefix.size());
+    if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') {
+        folder = folder.substr(1, folder.size() - 2);
+    }
+    // Rebuilt and compared: quotes only where the command puts them, none inside.
+    if (folder.empty() || folder.find(L'"') != std::wstring::npos ||
+        MapCommand(letter, folder) != command) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::optional<StartupRequest> ParseStartupRequest(const std::vector<std::wstring>& arguments,
+                                                  const FolderCheck& isUsableFolder) {
+    if (arguments.size() == 2 && arguments[0] == kDeleteStartupEntryVerb &&
+        IsDriveName(arguments[1])) {
+        return StartupRequest{StartupRequest::Kind::Delete, arguments[1], {}};
+    }
+    if (arguments.size() != 3 || arguments[0] != kSetStartupEntryVerb ||
+        !IsDriveName(arguments[1]) || arguments[2].size() > kMaxStartupCommandLength) {
+        return std::nullopt;
+    }
+    const std::wstring& letter = arguments[1];
+    const std::wstring& command = arguments[2];
+    const auto folder = FolderOfMapCommand(letter, command);
+    if (!folder || !IsDriveAbsolute(*folder) || WithoutTrailingBackslash(*folder) != *folder ||
+        !isUsableFolder(*folder)) {
+        return std::nullopt;
+    }
+    return StartupRequest{StartupRequest::Kind::Set, letter, command};
+}
+
+}  // namespace korvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// The changes of the start-up key that an elevated run of the program makes on
+// behalf of an unelevated one. An elevated entry point must not write whatever
+// a caller hands it: it takes exactly these two forms and nothing else.
+//   /set-startup-entry L COMMAND   COMMAND being the map command of L and a folder
+//   /delete-startup-entry L
+inline constexpr std::wstring_view kSetStartupEntryVerb = L"/set-startup-entry";
+inline constexpr std::wstring_view kDeleteStartupEntryVerb = L"/delete-startup-entry";
+
+struct StartupRequest {
+    enum class Kind { Set, Delete };
+    Kind kind = Kind::Set;
+    std::wstring letter;
+    std::wstring command;  // for Set
+};
+
+// The arguments (after the program name) that ask for each change.
+std::vector<std::wstring> SetEntryArguments(const std::wstring& letter,
+                                            const std::wstring& command);
+std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter);
+
+// The folder of a command that is exactly the map command of the letter and
+// that folder; nothing for any other text.
+std::optional<std::wstring> FolderOfMapCommand(const std::wstring& letter,
+                                               const std::wstring& command);
+
+// Tells whether a path is the full path of an existing folder, written the way
+// the program writes folders (no relative parts, no trailing backslash).
+using FolderCheck = std::function<bool(const std::wstring& path)>;
+
+// The request the arguments (after the program name) make, or nothing when
+// they are not exactly one of the two forms: a drive name of the table, and
+// for a set the map command of that name and a folder that passes the check,
+// short enough to be run at log-on.
+std::optional<StartupRequest> ParseStartupRequest(const std::vector<std::wstring>& arguments,
+                                                  const FolderCheck& isUsableFolder);
+
+}  // namespace korvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/startup_changes.h"
+#include "core/startup_store.h"
+#include "platform/process.h"
+
+namespace korvane {
+
+// The path of this program's own executable.
+std::wstring OwnProgramPath();
+
+// Starts a program with administrator rights (the shell's "runas"), owned by
+// owner so that the consent prompt comes to the front, and waits for it.
+ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
+                             const std::vector<std::wstring>& arguments, const HandleWaiter& wait);
+
+// Exit codes of an elevated run.
+inline constexpr int kRequestDone = 0;
+inline constexpr int kRequestFailed = 1;
+inline constexpr int kRequestRefused = 2;
+
+// What an elevated run of the program does with its arguments (after the
+// program name): carries out one start-up request through the registry, or
+// refuses anything that is not exactly one (see core/startup_request.h).
+int RunStartupRequest(const std::vector<std::wstring>& arguments, RegistryAccessor& registry);
+
+}  // namespace korvane

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "core/command_line.h"
+#include "core/folder_path.h"
+
+namespace korvane {
+namespace {
+
+TEST(FolderPathTest, OnlyWhatSurroundsATypedPathIsDropped) {
+    const struct {
+        std::wstring typed;
+        std::wstring path;
+    } cases[] = {
+        {L"C:\\Temp", L"C:\\Temp"},
+        {L"  C:\\My Folder  ", L"C:\\My Folder"},
+        {L"\"C:\\My Folder\"", L"C:\\My Folder"},    // Explorer's "Copy as path"
+        {L" \"C:\\My Folder\" ", L"C:\\My Folder"},  // pasted with spaces round it
+        {L"\"\"C:\\x\"\"", L"\"C:\\x\""},            // one pair only
+        {L"\"C:\\x", L"\"C:\\x"},  // an unpaired quote stays (and names no folder)
+        {L"\"", L"\""},
+        {L"\"\"", L""},
+        {L"   ", L""},
+        {L"", L""},
+        {L"C:\\a  b", L"C:\\a  b"},  // inner spaces stay
+        {L"\tC:\\x", L"\tC:\\x"},    // only spaces count as surroundings
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithoutSurroundings(c.typed), c.path) << ::testing::PrintToString(c.typed);
+    }
+}
+
+TEST(FolderPathTest, TrailingBackslashesGoExceptADriveRootsOwn) {
+    const struct {
+        std::wstring path;
+        std::wstring result;
+    } cases[] = {
+        {L"C:\\My Folder\\", L"C:\\My Folder"},
+        {L"C:\\My Folder\\\\", L"C:\\My Folder"},
+        {L"C:\\", L"C:\\"},
+        {L"C:\\\\", L"C:\\"},
+        {L"C:\\Temp", L"C:\\Temp"},
+        {L"\\\\server\\share\\", L"\\\\server\\share"},
+        {L"\\", L"\\"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithoutTrailingBackslash(c.path), c.result) << ::testing::PrintToString(c.path);
+    }
+}
+
+TEST(FolderPathTest, DriveAbsolutePathsStartWithALetterColonAndBackslash) {
+    for (const wchar_t* path : {L"C:\\", L"z:\\x", L"D:\\My Music"}) {
+        EXPECT_TRUE(IsDriveAbsolute(path)) << ::testing::PrintToString(path);
+    }
+    for (const wchar_t* path :
+         {L"", L"C:", L"C:rel", L"rel", L"\\rooted", L"\\\\server\\share", L"1:\\x", L"Ж:\\x"}) {
+        EXPECT_FALSE(IsDriveAbsolute(path)) << ::testing::PrintToString(path);
+    }
+}
+
+// The rules of the system's parser: 2n backslashes before a quote are n
+// backslashes and the quote delimits; 2n+1 are n and a literal quote;
+// backslashes elsewhere are literal.
+TEST(CommandLineTest, ArgumentsAreQuotedOnlyWhenTheyMustBe) {
+    const struct {
+        std::wstring argument;
+        std::wstring quoted;
+    } cases[] = {
+        {L"/set-startup-entry", L"/set-startup-entry"},
+        {L"G", L"G"},
+        {L"C:\\Temp\\", L"C:\\Temp\\"},  // no quote follows: backslashes stay as they are
+        {L"", L"\"\""},
+        {L"subst G: C:\\Temp", L"\"subst G: C:\\Temp\""},
+        {L"subst J: \"C:\\My Folder\"", L"\"subst J: \\\"C:\\My Folder\\\"\""},
+        {L"C:\\My Folder\\", L"\"C:\\My Folder\\\\\""},  // the closing quote is not escaped
+        {L"a\\\\\"b", L"\"a\\\\\\\\\\\"b\""},            // two backslashes and a quote
+        {L"tab\there", L"\"tab\there\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QuoteArgument(c.argument), c.quoted) << ::testing::PrintToString(c.argument);
+    }
+    EXPECT_EQ(JoinArguments({L"/delete-startup-entry", L"G"}), L"/delete-startup-entry G");
+}
+
+}  // namespace
+}  // namespace korvane

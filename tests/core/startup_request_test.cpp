@@ -1,0 +1,168 @@
+#include "core/startup_request.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/commands.h"
+#include "core/startup_changes.h"
+#include "fake_registry.h"
+
+namespace korvane {
+namespace {
+
+// The folders that exist for these tests; the real check also makes sure a
+// path is already full (no "..", no "/").
+const std::set<std::wstring> kFolders = {L"C:\\Temp",       L"D:\\My Music", L"C:\\",
+                                         L"C:\\Фото",       L"C:\\照片",     L"C:\\x&calc",
+                                         L"C:\\Tom & Jerry"};
+bool IsFolder(const std::wstring& path) {
+    return kFolders.count(path) > 0;
+}
+
+std::optional<StartupRequest> Parse(const std::vector<std::wstring>& arguments) {
+    return ParseStartupRequest(arguments, IsFolder);
+}
+
+TEST(StartupRequestTest, TheTwoFormsAreAcceptedForEveryDriveNameAndFolder) {
+    for (const std::wstring& folder : kFolders) {
+        const std::wstring command = MapCommand(L"G", folder);
+        const auto request = Parse(SetEntryArguments(L"G", command));
+        ASSERT_TRUE(request) << ::testing::PrintToString(command);
+        EXPECT_EQ(request->kind, StartupRequest::Kind::Set);
+        EXPECT_EQ(request->letter, L"G");
+        EXPECT_EQ(request->command, command);
+    }
+    for (const wchar_t* letter : {L"C", L"Z"}) {
+        const auto request = Parse(DeleteEntryArguments(letter));
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->kind, StartupRequest::Kind::Delete);
+        EXPECT_EQ(request->letter, letter);
+    }
+}
+
+TEST(StartupRequestTest, EveryOtherFormIsRefused) {
+    const std::wstring set(kSetStartupEntryVerb);
+    const std::wstring del(kDeleteStartupEntryVerb);
+    const struct {
+        const char* why;
+        std::vector<std::wstring> arguments;
+    } cases[] = {
+        {"nothing", {}},
+        {"another verb", {L"/write", L"G", L"subst G: C:\\Temp"}},
+        {"the verb in capitals", {L"/SET-STARTUP-ENTRY", L"G", L"subst G: C:\\Temp"}},
+        {"a verb alone", {set}},
+        {"no command", {set, L"G"}},
+        {"an extra argument", {set, L"G", L"subst G: C:\\Temp", L"x"}},
+        {"an extra argument to delete", {del, L"G", L"x"}},
+        {"a name outside the table", {set, L"A", L"subst A: C:\\Temp"}},
+        {"a lower-case name", {set, L"g", L"subst g: C:\\Temp"}},
+        {"a two-letter name", {set, L"GH", L"subst GH: C:\\Temp"}},
+        {"a name with its colon", {del, L"G:"}},
+        {"delete of an empty name", {del, L""}},
+        {"a command for another letter", {set, L"G", L"subst H: C:\\Temp"}},
+        {"another program", {set, L"G", L"cmd /c subst G: C:\\Temp"}},
+        {"subst with its path", {set, L"G", L"C:\\Windows\\system32\\subst G: C:\\Temp"}},
+        {"the removal form", {set, L"G", L"subst G: /D"}},
+        {"a folder that does not exist", {set, L"G", L"subst G: C:\\Nowhere"}},
+        {"a relative folder", {set, L"G", L"subst G: Temp"}},
+        {"a trailing backslash", {set, L"G", L"subst G: C:\\Temp\\"}},
+        {"quotes without a space", {set, L"G", L"subst G: \"C:\\Temp\""}},
+        {"no quotes round a space", {set, L"G", L"subst G: D:\\My Music"}},
+        {"a second command after &", {set, L"G", L"subst G: C:\\Temp & calc"}},
+        {"a second command after |", {set, L"G", L"subst G: C:\\Temp|calc"}},
+        {"quotes closed early", {set, L"G", L"subst G: \"C:\\Temp\" & calc \""}},
+        {"a quote inside", {set, L"G", L"subst G: \"C:\\Tom \" Jerry\""}},
+        {"a second space after the colon", {set, L"G", L"subst G:  C:\\Temp"}},
+        {"a leading space", {set, L"G", L" subst G: C:\\Temp"}},
+        {"upper-case SUBST", {set, L"G", L"SUBST G: C:\\Temp"}},
+        {"too long to run at log-on", {set, L"G", L"subst G: C:\\Temp" + std::wstring(260, L'x')}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Parse(c.arguments)) << c.why;
+    }
+}
+
+TEST(StartupRequestTest, AFolderIsReadBackOnlyFromTheExactMapCommand) {
+    EXPECT_EQ(FolderOfMapCommand(L"M", MapCommand(L"M", L"D:\\My Music")), L"D:\\My Music");
+    EXPECT_EQ(FolderOfMapCommand(L"X", L"subst X: C:\\Temp"), L"C:\\Temp");
+    EXPECT_FALSE(FolderOfMapCommand(L"X", L"subst X: "));
+    EXPECT_FALSE(FolderOfMapCommand(L"X", L"subst X: \"\""));
+    EXPECT_FALSE(FolderOfMapCommand(L"X", L"subst Y: C:\\Temp"));
+}
+
+// The store's refusals for want of rights lead to one elevated run; other
+// failures are the store's own errors.
+class StartupChangesTest : public ::testing::Test {
+  protected:
+    ElevationOutcome Elevate(const std::vector<std::wstring>& arguments) {
+        requests.push_back(arguments);
+        if (answer == ElevationOutcome::Succeeded) {
+            // What the elevated run does: the same store with the rights.
+            korvane::testing::FakeRegistry elevated;
+            elevated.values = registry.values;
+            StartupStore store(elevated);
+            const auto request = ParseStartupRequest(arguments, IsFolder);
+            if (!request) {
+                return ElevationOutcome::Failed;
+            }
+            if (request->kind == StartupRequest::Kind::Set) {
+                store.WriteStartupEntry(request->letter, request->command);
+            } else {
+                store.DeleteStartupEntry(request->letter);
+            }
+            registry.values = elevated.values;
+        }
+        return answer;
+    }
+
+    korvane::testing::FakeRegistry registry;
+    ElevationOutcome answer = ElevationOutcome::Declined;
+    std::vector<std::vector<std::wstring>> requests;
+    StartupChanges changes{registry, [this](const auto& arguments) { return Elevate(arguments); }};
+};
+
+TEST_F(StartupChangesTest, WithRightsNothingIsElevated) {
+    const std::wstring command = MapCommand(L"G", L"C:\\Temp");
+    EXPECT_EQ(changes.Record(L"G", command), ChangeOutcome::Done);
+    ASSERT_NE(registry.Find(L"G"), nullptr);
+    EXPECT_EQ(registry.Find(L"G")->data, command);
+    EXPECT_EQ(changes.Remove(L"G"), ChangeOutcome::Done);
+    EXPECT_EQ(registry.Find(L"G"), nullptr);
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(StartupChangesTest, ARefusedKeyAsksForOneElevatedRunOfThatChange) {
+    registry.refuseFullAccess = true;
+    const std::wstring command = MapCommand(L"M", L"D:\\My Music");
+    for (const ElevationOutcome outcome :
+         {ElevationOutcome::Declined, ElevationOutcome::Failed, ElevationOutcome::Succeeded}) {
+        answer = outcome;
+        EXPECT_EQ(changes.Record(L"M", command), outcome == ElevationOutcome::Succeeded
+                                                     ? ChangeOutcome::Done
+                                                     : ChangeOutcome::NotPermitted);
+    }
+    EXPECT_EQ(requests,
+              std::vector<std::vector<std::wstring>>(3, SetEntryArguments(L"M", command)));
+    ASSERT_NE(registry.Find(L"M"), nullptr);
+    EXPECT_EQ(registry.Find(L"M")->data, command);
+    EXPECT_FALSE(registry.KeyOpen());
+
+    requests.clear();
+    answer = ElevationOutcome::Declined;
+    EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::NotPermitted);
+    EXPECT_NE(registry.Find(L"M"), nullptr) << "declined: the entry stays";
+    answer = ElevationOutcome::Succeeded;
+    EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Done);
+    EXPECT_EQ(registry.Find(L"M"), nullptr);
+    EXPECT_EQ(requests, std::vector<std::vector<std::wstring>>(2, DeleteEntryArguments(L"M")));
+}
+
+TEST_F(StartupChangesTest, RemovingAnEntryThatIsNotThereNeedsNoRights) {
+    registry.refuseFullAccess = true;
+    EXPECT_EQ(changes.Remove(L"Q"), ChangeOutcome::Done);
+    EXPECT_TRUE(requests.empty());
+}
+
+}  // namespace
+}  // namespace korvane

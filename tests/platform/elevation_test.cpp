@@ -1,0 +1,233 @@
+// The elevated side of a start-up change, run as the real program: the forms
+// it carries out, the ones it refuses, and the arguments that reach it intact.
+#include "platform/elevation.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/command_line.h"
+#include "core/commands.h"
+#include "core/startup_request.h"
+#include "platform/folders.h"
+#include "platform/registry.h"
+#include "run_key_lock.h"
+
+using namespace korvane;
+
+namespace {
+
+// The program under test, built beside this test (its Unix path seen
+// through Wine's drive for the root).
+std::wstring KorvanePath() {
+    std::wstring path = std::filesystem::path(KORVANE_EXE_PATH).wstring();
+    if (path.starts_with(L"/")) {
+        path = L"Z:" + path;
+    }
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+std::wstring TempFolder() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH, buffer);
+    return std::wstring(buffer, length);
+}
+
+std::wstring ReadRunValue(const std::wstring& name) {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name.c_str(),
+                     RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) {
+        return L"(none)";
+    }
+    return data;
+}
+
+void PutRunValue(const std::wstring& name, const std::wstring& data) {
+    unique_hkey key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, KEY_SET_VALUE,
+                            key.put()),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(data.c_str()),
+                             static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+void DeleteRunValue(const std::wstring& name) {
+    unique_hkey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, KEY_SET_VALUE,
+                      key.put()) == ERROR_SUCCESS) {
+        RegDeleteValueW(key.get(), name.c_str());
+    }
+}
+
+// Starts the program with the arguments and returns its exit code.
+DWORD RunKorvane(const std::vector<std::wstring>& arguments) {
+    std::wstring line = QuoteArgument(KorvanePath()) + L" " + JoinArguments(arguments);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(KorvanePath().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+        ADD_FAILURE() << "korvane.exe did not start: " << GetLastError();
+        return 0xFFFFFFFF;
+    }
+    unique_kernel_handle process(started.hProcess);
+    unique_kernel_handle thread(started.hThread);
+    EXPECT_EQ(WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 0xFFFFFFFF;
+    GetExitCodeProcess(process.get(), &exitCode);
+    return exitCode;
+}
+
+class ElevatedRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        CreateDirectoryW(cyrillic_.c_str(), nullptr);
+        CreateDirectoryW(chinese_.c_str(), nullptr);
+        DeleteRunValue(L"G");
+        DeleteRunValue(L"H");
+    }
+    void TearDown() override {
+        DeleteRunValue(L"G");
+        DeleteRunValue(L"H");
+        RemoveDirectoryW(chinese_.c_str());
+        RemoveDirectoryW(cyrillic_.c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+
+    const std::wstring folder_ = TempFolder() + L"korvane elevated";
+    const std::wstring cyrillic_ = folder_ + L"\\Фото";
+    const std::wstring chinese_ = folder_ + L"\\照片";
+};
+
+TEST_F(ElevatedRunTest, TheShellsRunasStartsItAndItWritesAndDeletesTheEntry) {
+    const std::wstring command = MapCommand(L"G", cyrillic_);
+    EXPECT_EQ(RunElevated(nullptr, KorvanePath(), SetEntryArguments(L"G", command), WaitBlocking),
+              ElevationOutcome::Succeeded);
+    EXPECT_EQ(ReadRunValue(L"G"), command);
+
+    const std::wstring chinese = MapCommand(L"G", chinese_);
+    EXPECT_EQ(RunElevated(nullptr, KorvanePath(), SetEntryArguments(L"G", chinese), WaitBlocking),
+              ElevationOutcome::Succeeded);
+    EXPECT_EQ(ReadRunValue(L"G"), chinese) << "replaced";
+
+    EXPECT_EQ(RunElevated(nullptr, KorvanePath(), DeleteEntryArguments(L"G"), WaitBlocking),
+              ElevationOutcome::Succeeded);
+    EXPECT_EQ(ReadRunValue(L"G"), L"(none)");
+    EXPECT_EQ(RunElevated(nullptr, KorvanePath(), DeleteEntryArguments(L"G"), WaitBlocking),
+              ElevationOutcome::Succeeded)
+        << "nothing to delete is no failure";
+}
+
+TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
+    PutRunValue(L"H", L"subst H: C:\\before");
+    const std::wstring set(kSetStartupEntryVerb);
+    const std::wstring del(kDeleteStartupEntryVerb);
+    const struct {
+        const char* why;
+        std::vector<std::wstring> arguments;
+    } cases[] = {
+        {"another program", {set, L"H", L"calc.exe"}},
+        {"a command for another letter", {set, L"H", MapCommand(L"G", folder_)}},
+        {"a second command after &", {set, L"H", L"subst H: C:\\windows & calc"}},
+        {"quotes closed early", {set, L"H", L"subst H: \"C:\\windows\" & calc \""}},
+        {"a folder that does not exist", {set, L"H", MapCommand(L"H", folder_ + L"\\missing")}},
+        {"a path with ..", {set, L"H", MapCommand(L"H", cyrillic_ + L"\\..")}},
+        {"a relative path", {set, L"H", L"subst H: windows"}},
+        {"a two-letter name", {set, L"HH", L"subst HH: C:\\windows"}},
+        {"an extra argument", {set, L"H", L"subst H: C:\\windows", L"extra"}},
+        {"an extra argument to delete", {del, L"H", L"extra"}},
+        {"a name outside the table", {del, L"A"}},
+        {"another verb", {L"/delete", L"H"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunKorvane(c.arguments), static_cast<DWORD>(kRequestRefused)) << c.why;
+        EXPECT_EQ(ReadRunValue(L"H"), L"subst H: C:\\before") << c.why;
+    }
+    EXPECT_EQ(RunElevated(nullptr, KorvanePath(), {set, L"H", L"calc.exe"}, WaitBlocking),
+              ElevationOutcome::Failed);
+}
+
+TEST_F(ElevatedRunTest, AKeyThatRefusesEvenTheElevatedRunIsAFailure) {
+    korvane::testing::RunKeyLock lock;
+    ASSERT_TRUE(korvane::testing::RunKeyLock::Refuses());
+    EXPECT_EQ(RunKorvane(SetEntryArguments(L"G", MapCommand(L"G", folder_))),
+              static_cast<DWORD>(kRequestFailed));
+    lock.Lift();
+    EXPECT_EQ(ReadRunValue(L"G"), L"(none)");
+}
+
+// What the caller joins into one parameter string, the program's parser gives
+// back argument by argument.
+TEST(CommandLineRoundTripTest, EveryArgumentComesBackIntact) {
+    const std::vector<std::wstring> arguments = {
+        L"/set-startup-entry",
+        L"G",
+        L"subst G: \"C:\\My Folder\"",
+        L"C:\\My Folder\\",
+        L"ends with a quote\"",
+        L"backslashes before a quote \\\\\" and at the end \\\\",
+        L"\\\\server\\share",
+        L"Фотографии и музыка",
+        L"照片 文件夹",
+        L"",
+        L"tab\tand  two spaces",
+    };
+    const std::wstring line = L"korvane.exe " + JoinArguments(arguments);
+    int count = 0;
+    wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(parsed, nullptr);
+    std::vector<std::wstring> back(parsed + 1, parsed + count);
+    LocalFree(parsed);
+    EXPECT_EQ(back, arguments);
+}
+
+TEST(FolderFromTypedTest, TypedPathsBecomeTheFullFolderTheyMean) {
+    const std::wstring root = TempFolder() + L"korvane typed";
+    const std::wstring spaced = root + L"\\My Folder";
+    CreateDirectoryW(root.c_str(), nullptr);
+    CreateDirectoryW(spaced.c_str(), nullptr);
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    SetCurrentDirectoryW(root.c_str());
+
+    const struct {
+        std::wstring typed;
+        std::wstring folder;
+    } cases[] = {
+        {spaced, spaced},
+        {spaced + L"\\", spaced},
+        {L"\"" + spaced + L"\"", spaced},
+        {L"  \"" + spaced + L"\\\"  ", spaced},
+        {L"My Folder", spaced},
+        {L".\\My Folder\\", spaced},
+        {spaced + L"\\..\\My Folder", spaced},
+        {root.substr(0, 2), root},  // "C:": the current folder of that drive
+        {L"C:\\", L"C:\\"},
+        {L"C:/windows/", L"C:\\windows"},
+        {L"", L""},
+        {L"  ", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderFromTyped(c.typed), c.folder) << ::testing::PrintToString(c.typed);
+    }
+    EXPECT_TRUE(IsUsableFolder(spaced));
+    EXPECT_TRUE(IsUsableFolder(L"C:\\"));
+    for (const std::wstring& path : {spaced + L"\\", spaced + L"\\..\\My Folder",
+                                     std::wstring(L"My Folder"), root + L"\\missing"}) {
+        EXPECT_FALSE(IsUsableFolder(path)) << ::testing::PrintToString(path);
+    }
+    SetCurrentDirectoryW(before);
+    RemoveDirectoryW(spaced.c_str());
+    RemoveDirectoryW(root.c_str());
+}
+
+}  // namespace
