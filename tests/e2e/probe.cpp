@@ -5,8 +5,16 @@
 //                              screen rectangle, text (list items joined by '|')
 //   probe drive <letter>       exit 0 when the drive exists
 //   probe free-names           the drive names not in use, separated by spaces
+//   probe target <letter>      what the drive stands for (its first device target)
+//   probe box <title>          the message box of that title, if one is up: its
+//                              text, then the screen point at the middle of its
+//                              first button ("x y")
+//   probe run-key read-only|writable
+//                              the Run key's access list: as a standard user meets
+//                              it on Windows (changes refused), or open to all
 // Titles and texts are UTF-8.
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <map>
@@ -108,6 +116,48 @@ int Controls(HWND window) {
     return 0;
 }
 
+// The visible message box (a dialog of the system's class) of that title.
+HWND FindBox(const std::wstring& title) {
+    struct Search {
+        const std::wstring* title;
+        HWND found;
+    } search{&title, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(context);
+            wchar_t text[256] = {};
+            wchar_t name[64] = {};
+            GetWindowTextW(window, text, 256);
+            GetClassNameW(window, name, 64);
+            if (IsWindowVisible(window) && *s->title == text && std::wstring(name) == L"#32770") {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int SetRunKeyRights(const std::string& rights) {
+    const wchar_t* sddl = rights == "read-only" ? L"D:P(A;;KR;;;WD)" : L"D:P(A;;KA;;;WD)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
+                                                              nullptr)) {
+        return 1;
+    }
+    HKEY key = nullptr;
+    LONG rc =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                      READ_CONTROL | WRITE_DAC, &key);
+    if (rc == ERROR_SUCCESS) {
+        rc = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor);
+        RegCloseKey(key);
+    }
+    LocalFree(descriptor);
+    return rc == ERROR_SUCCESS ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
@@ -148,6 +198,33 @@ int main() {
         std::printf("\n");
         return 0;
     }
-    std::fprintf(stderr, "usage: probe window|controls <title> | drive <letter> | free-names\n");
+    if (command == "target" && argc > 2) {
+        wchar_t target[4096] = {};
+        const std::wstring device = Wide(args[2].c_str()) + L":";
+        if (!QueryDosDeviceW(device.c_str(), target, 4096)) {
+            return 1;
+        }
+        std::printf("%s\n", Utf8(target).c_str());
+        return 0;
+    }
+    if (command == "box" && argc > 2) {
+        HWND box = FindBox(Wide(args[2].c_str()));
+        if (!box) {
+            return 1;
+        }
+        wchar_t text[1024] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 1024);  // the message's static text
+        RECT button{};
+        GetWindowRect(FindWindowExW(box, nullptr, L"Button", nullptr), &button);
+        std::printf("%s\n%ld %ld\n", Utf8(text).c_str(), (button.left + button.right) / 2,
+                    (button.top + button.bottom) / 2);
+        return 0;
+    }
+    if (command == "run-key" && argc > 2) {
+        return SetRunKeyRights(args[2]);
+    }
+    std::fprintf(stderr,
+                 "usage: probe window|controls <title> | drive <letter> | free-names | target "
+                 "<letter> | box <title> | run-key read-only|writable\n");
     return 2;
 }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Korvane worked from outside, as a person would, with mouse and keyboard:
-# tick a free name in its tick box, type a folder, press Enter; the listing
-# line, the Run value and the drive are there. Start again: the mapping is
-# listed and the window is wide. Click the line, press the remove button: the
-# value is gone and the name is free again.
+# tick a free name in its tick box, type a folder (with a trailing backslash),
+# press Enter. With the Run key refusing changes, as it does for a standard
+# user, the elevated run cannot record the drive either: a message, and no
+# drive, value or line is left. With the key open, Enter again: the listing
+# line, the Run value and the drive standing for the folder are there. Start
+# again: the mapping is listed and the window is wide. Click the line, press
+# the remove button: the value is gone and the name is free again.
 # Usage: user_session.sh <wine emulator> <prefix> <korvane.exe> <probe.exe> [<screenshot dir>]
 set -euo pipefail
 emulator="$1" prefix="$2" korvane="$3" probe="$4" shots="${5:-$(dirname "$korvane")}"
@@ -19,6 +22,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
 
 letter=""
 cleanup() {
+  probe run-key writable || true
   stop_korvane
   if [ -n "$letter" ]; then
     "$emulator" reg delete "$run_key" /v "$letter" /f </dev/null >/dev/null 2>&1 || true
@@ -48,19 +52,40 @@ wait_for 'xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1
 read -r _ _ width _ <<<"$(probe window "$title")"
 [ "$width" -eq 619 ] || fail "ticking did not widen the window ($width)"
 
-echo "type the folder and press Enter"
+echo "a Run key that refuses changes: type the folder with a trailing backslash, press Enter"
+probe run-key read-only || fail "could not lock the Run key"
 folder_window="$(xdotool search --onlyvisible --name "^$folder_title\$" | head -n1)"
 xdotool windowfocus --sync "$folder_window" || true
-xdotool type --delay 30 --window "$folder_window" "$folder_windows"
+xdotool type --delay 30 --window "$folder_window" "$folder_windows\\"
 xdotool key --window "$folder_window" Return
+wait_for 'probe box "$title" >/dev/null'
+refusal="$(probe box "$title" | head -n1)"
+[ "$refusal" = "Диск $letter: не записан в список автозагрузки, потому что не получены права администратора. Диск не создан." ] ||
+  fail "the refusal reads '$refusal'"
+import -window root "$shots/e2e-refused.png"
+read -r bx by <<<"$(probe box "$title" | tail -n1)"
+click "$bx" "$by"
+wait_for '! probe box "$title" >/dev/null'
+[ -z "$(run_value "$letter")" ] || fail "a Run value was left: $(run_value "$letter")"
+wait_for '! probe drive "$letter"'
+[ -z "$(listing_lines)" ] || fail "a listing line was left: $(listing_lines)"
+xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null || fail "the folder window closed"
+
+echo "the Run key open again: OK once more"
+probe run-key writable || fail "could not open the Run key"
+read -r ox oy <<<"$(title="$folder_title" control_centre Button 1)"
+click "$ox" "$oy"
 wait_for '[ -n "$(run_value "$letter")" ]'
 expected="subst $letter: \"$folder_windows\""
 run_value "$letter" | grep -qF "$expected" || fail "Run value is '$(run_value "$letter")', not '$expected'"
 wait_for 'probe drive "$letter"'
+target="$(probe target "$letter")"
+[[ "$target" == *"$folder_windows" ]] || fail "the drive stands for '$target'"
 memo="$(listing_lines)"
 [ "$memo" = "  $letter  <=>  $folder_windows" ] || fail "listing shows '$memo'"
 wait_for '! xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
-grep -qF "$expected" "$log_unix" || fail "subst was not started with '$expected'"
+[ "$(grep -cF "$expected" "$log_unix")" -eq 2 ] || fail "subst was not started twice with '$expected'"
+grep -qxF "subst $letter: /D" <(tr -d '\r' <"$log_unix") || fail "the refused mapping was not dropped again"
 import -window root "$shots/e2e-mapped.png"
 
 echo "close with X and start again"

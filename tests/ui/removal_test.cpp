@@ -201,7 +201,7 @@ TEST_F(RemovalTest, TheLineHoldingTheSelectionsEndOrTheCaretIsTheOneRemoved) {
 TEST_F(RemovalTest, UnderARefusingKeyTheRemovalWaitsForConsentAndIsWholeOrNothing) {
     SubstRuns subst;
     const std::wstring name = RealFreeNames().back();
-    const std::wstring command = L"subst " + name + L": C:\Data";
+    const std::wstring command = L"subst " + name + L": C:\\Data";
     runKey_->PutString(name, command);
     Start((1u << 2) | (1u << 3) | BitOf(name));
     RunKeyLock lock;
@@ -219,7 +219,7 @@ TEST_F(RemovalTest, UnderARefusingKeyTheRemovalWaitsForConsentAndIsWholeOrNothin
     EXPECT_FALSE(boxes[0].anyIcon);
     EXPECT_EQ(elevator_.Take(),
               (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name}}));
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(name, L"C:\Data")});
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(name, L"C:\\Data")});
     EXPECT_EQ(ListItems(Form1->ListBox1), installed);
     EXPECT_EQ(ListItems(Form1->CheckListBox1), free);
     EXPECT_EQ(Form1->Width(), Scaled(619));
