@@ -1,6 +1,8 @@
 // The window layer: the application's run, the message boxes, the guard
 // around event handlers, showing and closing forms, and the dialog keys.
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "core/error.h"
 #include "ui/Unit1.h"
@@ -253,6 +255,66 @@ TEST_F(FrameworkTest, EnterPressesTheDefaultButtonEscTheCancelButtonAndTabFollow
     EXPECT_EQ(pressed.back(), L"Cancel");
     PressKey(VK_TAB);
     EXPECT_EQ(GetFocus(), Probe->Edit1.Handle());
+}
+
+}  // namespace
+}  // namespace korvane::ui::testing
+
+namespace korvane::ui::testing {
+namespace {
+
+// While the program waits for another process (subst, the elevated run), its
+// windows paint but take no input, and the one the user worked in is active
+// again afterwards.
+TEST_F(FrameworkTest, WaitingForAProcessKeepsTheWindowsPaintingButDeafToInput) {
+    Application->CreateForm(Probe);
+    Probe->Show();
+    ASSERT_TRUE(PumpUntil([] { return GetActiveWindow() == Probe->Handle(); }));
+    int clicks = 0;
+    Probe->OkButton.OnClick = [&] { ++clicks; };
+    const unique_kernel_handle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+
+    std::atomic<bool> disabledMeanwhile = false;
+    std::atomic<bool> paintedMeanwhile = false;
+    HWND form = Probe->Handle();
+    HWND edit = Probe->Edit1.Handle();
+    RECT button{};
+    GetWindowRect(Probe->OkButton.Handle(), &button);
+    std::thread other([&] {
+        for (int tries = 0; tries < 500 && IsWindowEnabled(form); ++tries) {
+            Sleep(10);
+        }
+        disabledMeanwhile = !IsWindowEnabled(form);
+        // A real click on OK, and a part of the window to paint again.
+        SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, input, sizeof(INPUT));
+        InvalidateRect(edit, nullptr, TRUE);
+        for (int tries = 0; tries < 500 && GetUpdateRect(edit, nullptr, FALSE); ++tries) {
+            Sleep(10);
+        }
+        // Injected input is queued at once, before the paint it came with.
+        paintedMeanwhile = !GetUpdateRect(edit, nullptr, FALSE);
+        SetEvent(ended.get());
+    });
+    const bool signalled = Application->WaitFor(ended.get(), 10s);
+    other.join();
+
+    EXPECT_TRUE(signalled);
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(paintedMeanwhile);
+    PumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(clicks, 0) << "the click while waiting went nowhere";
+    EXPECT_TRUE(IsWindowEnabled(form));
+    EXPECT_EQ(GetActiveWindow(), form);
+
+    // A wait that runs out says so and gives the window back all the same.
+    const unique_kernel_handle never(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    EXPECT_FALSE(Application->WaitFor(never.get(), 50ms));
+    EXPECT_TRUE(IsWindowEnabled(form));
 }
 
 }  // namespace
