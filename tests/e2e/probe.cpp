@@ -42,18 +42,23 @@ std::wstring Wide(const char* text) {
     return out;
 }
 
-// Finds a visible top-level window by its exact title.
-HWND FindVisible(const std::wstring& title) {
+// Finds a visible top-level window by its exact title, and of a window class
+// when one is named (message boxes are dialogs of the system's class "#32770").
+HWND FindVisible(const std::wstring& title, const std::wstring& className = L"") {
     struct Search {
         const std::wstring* title;
+        const std::wstring* className;
         HWND found;
-    } search{&title, nullptr};
+    } search{&title, &className, nullptr};
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {
             auto* s = reinterpret_cast<Search*>(context);
             wchar_t text[256] = {};
+            wchar_t name[64] = {};
             GetWindowTextW(window, text, 256);
-            if (IsWindowVisible(window) && *s->title == text) {
+            GetClassNameW(window, name, 64);
+            if (IsWindowVisible(window) && *s->title == text &&
+                (s->className->empty() || *s->className == name)) {
                 s->found = window;
                 return FALSE;
             }
@@ -114,29 +119,6 @@ int Controls(HWND window) {
         },
         reinterpret_cast<LPARAM>(&walk));
     return 0;
-}
-
-// The visible message box (a dialog of the system's class) of that title.
-HWND FindBox(const std::wstring& title) {
-    struct Search {
-        const std::wstring* title;
-        HWND found;
-    } search{&title, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(context);
-            wchar_t text[256] = {};
-            wchar_t name[64] = {};
-            GetWindowTextW(window, text, 256);
-            GetClassNameW(window, name, 64);
-            if (IsWindowVisible(window) && *s->title == text && std::wstring(name) == L"#32770") {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 int SetRunKeyRights(const std::string& rights) {
@@ -208,7 +190,7 @@ int main() {
         return 0;
     }
     if (command == "box" && argc > 2) {
-        HWND box = FindBox(Wide(args[2].c_str()));
+        HWND box = FindVisible(Wide(args[2].c_str()), L"#32770");
         if (!box) {
             return 1;
         }
