@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <array>
+#include <vector>
 
 #include "platform/handles.h"
 
@@ -50,7 +51,7 @@ class OleScope {
 
 std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& title) {
     OleScope ole;
-    // First the browser's display name, then the chosen folder's path.
+    // The browser's display name.
     std::array<wchar_t, MAX_PATH> buffer{};
     BROWSEINFOW request{};
     request.hwndOwner = owner;
@@ -63,13 +64,16 @@ std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& titl
     if (!chosen) {
         return std::nullopt;
     }
-    // The buffer still holds the display name ("Documents"), which would pass
-    // for a relative path: a folder without a path of its own gives "".
-    if (!SHGetPathFromIDListW(chosen.get(), buffer.data())) {
-        buffer[0] = L'\0';
+    // The display name buffer still holds "Documents", which would pass for a
+    // relative path: a folder without a path of its own gives "". The path is
+    // read whole, also beyond MAX_PATH, so that a long one is never cut.
+    std::vector<wchar_t> path(32768, L'\0');
+    if (!SHGetPathFromIDListEx(chosen.get(), path.data(), static_cast<DWORD>(path.size()),
+                               GPFIDL_DEFAULT)) {
+        return std::wstring();
     }
-    buffer.back() = L'\0';
-    return std::wstring(buffer.data());
+    path.back() = L'\0';
+    return std::wstring(path.data());
 }
 
 }  // namespace korvane
