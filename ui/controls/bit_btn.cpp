@@ -56,13 +56,18 @@ TBitBtn::TBitBtn(TWinControl& parent, const BitBtnParams& params)
     DWORD style = WS_VISIBLE | BS_OWNERDRAW;
     style |= params.control.tabOrder >= 0 ? WS_TABSTOP : 0;
     CreateSystemControl(L"BUTTON", style, 0);
-    theme_ = OpenTheme(Handle(), L"BUTTON");
+    theme_ = OpenTheme(Handle(), L"BUTTON", Form().Dpi());
     if (params.isDefault) {
         Form().SetDefaultButton(this);
     }
     if (params.isCancel) {
         Form().SetCancelButton(this);
     }
+}
+
+void TBitBtn::ChangeDpi() {
+    TControl::ChangeDpi();
+    theme_ = OpenTheme(Handle(), L"BUTTON", Form().Dpi());  // the frame's parts for this DPI
 }
 
 void TBitBtn::Click() {
@@ -108,7 +113,7 @@ LRESULT TBitBtn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_THEMECHANGED:
-            theme_ = OpenTheme(Handle(), L"BUTTON");
+            theme_ = OpenTheme(Handle(), L"BUTTON", Form().Dpi());
             break;
         default:
             break;

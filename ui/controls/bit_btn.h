@@ -28,6 +28,7 @@ class TBitBtn : public TControl {
     // Presses the button as the user would.
     void Click() override;
     BitBtnKind Kind() const noexcept { return kind_; }
+    void ChangeDpi() override;
 
     std::function<void()> OnClick;
 

@@ -24,8 +24,18 @@ TglWizardHeader::TglWizardHeader(TWinControl& parent, const WizardHeaderParams& 
                                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     }
     CreateCustomControl(L"KorvaneWizardHeader", WS_VISIBLE | WS_CLIPSIBLINGS, 0);
-    // Docked at the top: the parent's windows are fixed in size, so placing it
-    // once is enough.
+    DockAtTop();
+}
+
+void TglWizardHeader::ChangeDpi() {
+    TControl::ChangeDpi();
+    fonts_ = CreateWizardHeaderFonts(Form().Dpi());
+    DockAtTop();
+}
+
+void TglWizardHeader::DockAtTop() {
+    // The parent's windows are fixed in size: placing it when made and when
+    // the DPI changes is enough.
     RECT parentClient{};
     GetClientRect(GetParent(Handle()), &parentClient);
     SetWindowPos(Handle(), nullptr, 0, 0, parentClient.right, Scale(kWizardHeaderHeight),

@@ -23,11 +23,14 @@ class TglWizardHeader : public TControl {
 
     const std::wstring& Comment() const noexcept { return comment_; }
     HBITMAP Glyph() const noexcept { return glyph_.get(); }
+    void ChangeDpi() override;
 
   protected:
     void Paint(HDC dc, const RECT& client) override;
 
   private:
+    void DockAtTop();
+
     std::wstring comment_;
     WizardHeaderFonts fonts_;
     unique_hbitmap glyph_;
