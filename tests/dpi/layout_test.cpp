@@ -11,6 +11,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/framework/dpi.h"
+#include "ui/resource_ids.h"
 #include "ui_test_support.h"
 
 namespace korvane::ui::testing {
@@ -374,6 +375,66 @@ TEST_F(LayoutTest, RotatedCaptionsGrowWithTheDpi) {
                               &upright);
         EXPECT_NEAR(text.bottom - text.top, upright.cx, AtDpi(3, dpi));
     }
+}
+
+int BitmapWidth(HBITMAP bitmap) {
+    BITMAP info{};
+    return GetObjectW(bitmap, sizeof info, &info) ? info.bmWidth : 0;
+}
+
+// The pictures come drawn for the size they show at; between the drawings a
+// larger one is shrunk rather than a smaller one stretched.
+TEST(Glyphs, TheDrawingForTheDpiIsPicked) {
+    struct Case {
+        int resource;
+        int dpi;
+        int width;
+    };
+    const Case cases[] = {
+        {IDB_DISK_GLYPH, 96, 32},   {IDB_DISK_GLYPH, 120, 40},  {IDB_DISK_GLYPH, 144, 48},
+        {IDB_DISK_GLYPH, 168, 56},  {IDB_DISK_GLYPH, 192, 64},  {IDB_DISK_GLYPH, 240, 80},
+        {IDB_DISK_GLYPH, 108, 40},  {IDB_DISK_GLYPH, 288, 80},  {IDB_DISK_GLYPH, 72, 32},
+        {IDB_FOLDER16, 96, 16},     {IDB_FOLDER16, 120, 20},    {IDB_FOLDER16, 144, 24},
+        {IDB_FOLDER16, 192, 32},    {IDB_FOLDER16, 216, 40},    {IDB_FOLDER16, 480, 40},
+    };
+    for (const Case& c : cases) {
+        const Glyph glyph = LoadGlyphForDpi(c.resource, c.dpi);
+        const int design = c.resource == IDB_DISK_GLYPH ? 32 : 16;
+        EXPECT_EQ(BitmapWidth(glyph.bitmap.get()), c.width) << c.resource << " at " << c.dpi;
+        EXPECT_EQ(glyph.designSize.cx, design) << c.resource << " at " << c.dpi;
+    }
+}
+
+// At 144 DPI the header band shows the disk drawn at 48 pixels, pixel for
+// pixel, not the 32-pixel one stretched.
+TEST_F(LayoutTest, HeaderBandShowsTheGlyphDrawnForTheDpi) {
+    CreateForms();
+    ShowMainForm();
+    Form3->Show();
+    MoveToDpi(Form3->Handle(), 144);
+    PumpUntil([] { return false; }, 50ms);
+    const Picture shown = Picture::Shown(Form3->Handle());
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+
+    const Glyph glyph = LoadGlyphForDpi(IDB_DISK_GLYPH, 144);
+    ASSERT_EQ(BitmapWidth(glyph.bitmap.get()), 48);
+    unique_memory_dc source(CreateCompatibleDC(nullptr));
+    selected_object chosen(source.get(), glyph.bitmap.get());
+    const COLORREF transparent = GetPixel(source.get(), 0, 47);
+    // Centred in the band's height, as far from the right edge as from the top.
+    const int margin = (AtDpi(41, 144) - 48) / 2;
+    const int left = Form3->ClientWidth() - margin - 48;
+    int drawn = 0;
+    int mismatches = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            const COLORREF pixel = GetPixel(source.get(), x, y);
+            drawn += pixel != transparent;
+            mismatches += shown.At(left + x, margin + y) != (pixel == transparent ? background : pixel);
+        }
+    }
+    EXPECT_GT(drawn, 48 * 48 / 3);
+    EXPECT_EQ(mismatches, 0);
 }
 
 // The program declares itself per-monitor aware (v2, then v1; the old switch

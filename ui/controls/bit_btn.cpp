@@ -47,11 +47,10 @@ TBitBtn::TBitBtn(TWinControl& parent, const BitBtnParams& params)
     : TControl(parent, params.control),
       kind_(params.kind),
       spacing_(params.spacing),
-      isDefault_(params.isDefault) {
+      isDefault_(params.isDefault),
+      glyphResource_(params.kind == BitBtnKind::Custom ? params.glyphResource : 0) {
     if (params.kind == BitBtnKind::Custom && params.glyphResource != 0) {
-        glyph_.reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                     MAKEINTRESOURCEW(params.glyphResource),
-                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+        glyph_ = LoadGlyphForDpi(params.glyphResource, Form().Dpi()).bitmap;
     }
     DWORD style = WS_VISIBLE | BS_OWNERDRAW;
     style |= params.control.tabOrder >= 0 ? WS_TABSTOP : 0;
@@ -68,6 +67,9 @@ TBitBtn::TBitBtn(TWinControl& parent, const BitBtnParams& params)
 void TBitBtn::ChangeDpi() {
     TControl::ChangeDpi();
     theme_ = OpenTheme(Handle(), L"BUTTON", Form().Dpi());  // the frame's parts for this DPI
+    if (glyphResource_ != 0) {
+        glyph_ = LoadGlyphForDpi(glyphResource_, Form().Dpi()).bitmap;
+    }
 }
 
 void TBitBtn::Click() {

@@ -45,6 +45,7 @@ class TBitBtn : public TControl {
     BitBtnKind kind_;
     int spacing_;
     bool isDefault_;
+    int glyphResource_;  // 0 = none
     bool hot_ = false;
     unique_hbitmap glyph_;
     unique_htheme theme_;

@@ -30,10 +30,13 @@ class TglWizardHeader : public TControl {
 
   private:
     void DockAtTop();
+    void LoadGlyph();
 
     std::wstring comment_;
     WizardHeaderFonts fonts_;
-    unique_hbitmap glyph_;
+    int glyphResource_;
+    unique_hbitmap glyph_;  // drawn for the form's DPI
+    SIZE glyphDesignSize_{};
 };
 
 }  // namespace korvane::ui
