@@ -309,15 +309,14 @@ void TForm::Show() {
     if (!shownBefore_ && params_.position == FormPosition::ScreenCenter) {
         CenterOnScreen();
     }
-    if (!shownBefore_) {
-        // Placed now: laid out for the monitor it will show on, if that is
-        // not the one it was made on.
-        if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
-            const SIZE size = DesignedSize(dpi);
-            ChangeDpi(dpi, RECT{Left(), Top(), Left() + size.cx, Top() + size.cy});
-            if (params_.position == FormPosition::ScreenCenter) {
-                CenterOnScreen();
-            }
+    // Placed now: laid out for the monitor it will show on, if that is not the
+    // one it was made or last shown on (a monitor's scale may also have
+    // changed while the form was hidden).
+    if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
+        const SIZE size = DesignedSize(dpi);
+        ChangeDpi(dpi, RECT{Left(), Top(), Left() + size.cx, Top() + size.cy});
+        if (!shownBefore_ && params_.position == FormPosition::ScreenCenter) {
+            CenterOnScreen();
         }
     }
     shownBefore_ = true;
