@@ -3,6 +3,7 @@
 // monitor of another DPI; nothing of the wide view is cut off at any of them.
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -391,11 +392,11 @@ TEST(Glyphs, TheDrawingForTheDpiIsPicked) {
         int width;
     };
     const Case cases[] = {
-        {IDB_DISK_GLYPH, 96, 32},   {IDB_DISK_GLYPH, 120, 40},  {IDB_DISK_GLYPH, 144, 48},
-        {IDB_DISK_GLYPH, 168, 56},  {IDB_DISK_GLYPH, 192, 64},  {IDB_DISK_GLYPH, 240, 80},
-        {IDB_DISK_GLYPH, 108, 40},  {IDB_DISK_GLYPH, 288, 80},  {IDB_DISK_GLYPH, 72, 32},
-        {IDB_FOLDER16, 96, 16},     {IDB_FOLDER16, 120, 20},    {IDB_FOLDER16, 144, 24},
-        {IDB_FOLDER16, 192, 32},    {IDB_FOLDER16, 216, 40},    {IDB_FOLDER16, 480, 40},
+        {IDB_DISK_GLYPH, 96, 32},  {IDB_DISK_GLYPH, 120, 40}, {IDB_DISK_GLYPH, 144, 48},
+        {IDB_DISK_GLYPH, 168, 56}, {IDB_DISK_GLYPH, 192, 64}, {IDB_DISK_GLYPH, 240, 80},
+        {IDB_DISK_GLYPH, 108, 40}, {IDB_DISK_GLYPH, 288, 80}, {IDB_DISK_GLYPH, 72, 32},
+        {IDB_FOLDER16, 96, 16},    {IDB_FOLDER16, 120, 20},   {IDB_FOLDER16, 144, 24},
+        {IDB_FOLDER16, 192, 32},   {IDB_FOLDER16, 216, 40},   {IDB_FOLDER16, 480, 40},
     };
     for (const Case& c : cases) {
         const Glyph glyph = LoadGlyphForDpi(c.resource, c.dpi);
@@ -430,11 +431,69 @@ TEST_F(LayoutTest, HeaderBandShowsTheGlyphDrawnForTheDpi) {
         for (int x = 0; x < 48; ++x) {
             const COLORREF pixel = GetPixel(source.get(), x, y);
             drawn += pixel != transparent;
-            mismatches += shown.At(left + x, margin + y) != (pixel == transparent ? background : pixel);
+            mismatches +=
+                shown.At(left + x, margin + y) != (pixel == transparent ? background : pixel);
         }
     }
     EXPECT_GT(drawn, 48 * 48 / 3);
     EXPECT_EQ(mismatches, 0);
+}
+
+// The browse button shows the folder drawn at 24 pixels at 144 DPI: found by
+// its outline, every pixel of the drawing is on the button as drawn.
+TEST_F(LayoutTest, BrowseButtonShowsTheFolderDrawnForTheDpi) {
+    CreateForms();
+    ShowMainForm();
+    Form2->Show();
+    MoveToDpi(Form2->Handle(), 144);
+    PumpUntil([] { return false; }, 50ms);
+    const Picture shown = Picture::Shown(Form2->BitBtn1.Handle());
+
+    const Glyph glyph = LoadGlyphForDpi(IDB_FOLDER16, 144);
+    ASSERT_EQ(BitmapWidth(glyph.bitmap.get()), 24);
+    unique_memory_dc source(CreateCompatibleDC(nullptr));
+    selected_object chosen(source.get(), glyph.bitmap.get());
+    const COLORREF transparent = GetPixel(source.get(), 0, 23);
+    const COLORREF outline = RGB(96, 72, 0);
+    RECT inDrawing{24, 24, -1, -1};
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            if (GetPixel(source.get(), x, y) == outline) {
+                inDrawing = {std::min<LONG>(inDrawing.left, x), std::min<LONG>(inDrawing.top, y),
+                             x + 1, y + 1};
+            }
+        }
+    }
+    const RECT onButton = shown.BoundsOf([outline](COLORREF pixel) { return pixel == outline; });
+    ASSERT_GT(onButton.right, 0) << "the folder's outline shows";
+    const int left = onButton.left - inDrawing.left;
+    const int top = onButton.top - inDrawing.top;
+    int mismatches = 0;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const COLORREF pixel = GetPixel(source.get(), x, y);
+            mismatches += pixel != transparent && shown.At(left + x, top + y) != pixel;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// A size the user gave the folder window by dragging its frame is kept when
+// the window moves to another DPI, in proportion.
+TEST_F(LayoutTest, SizeTheUserDraggedIsKeptAtAnotherDpi) {
+    CreateForms();
+    ShowMainForm();
+    Form2->Show();
+    MoveToDpi(Form2->Handle(), 96);
+    SendMessageW(Form2->Handle(), WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(Form2->Handle(), nullptr, 0, 0, 420, 200,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(Form2->Handle(), WM_EXITSIZEMOVE, 0, 0);
+    for (int dpi : {144, 120, 96}) {
+        MoveToDpi(Form2->Handle(), dpi);
+        EXPECT_EQ(Form2->Width(), AtDpi(420, dpi)) << dpi;
+        EXPECT_EQ(Form2->Height(), AtDpi(200, dpi)) << dpi;
+    }
 }
 
 // The program declares itself per-monitor aware (v2, then v1; the old switch

@@ -2,6 +2,7 @@
 
 #include <vssym32.h>
 
+#include <algorithm>
 #include <array>
 
 #include "ui/framework/form.h"
@@ -35,7 +36,8 @@ void DrawShape(HDC dc, const std::array<POINT, N>& shape, int left, int top, int
                      top + MulDiv(shape[i].y, size, kGlyphSize)};
     }
     unique_hbrush brush(CreateSolidBrush(fill));
-    unique_hpen pen(CreatePen(PS_SOLID, 1, outline));
+    // The outline thickens with the picture: one pixel for each 16 of its size.
+    unique_hpen pen(CreatePen(PS_SOLID, std::max(1, size / kGlyphSize), outline));
     selected_object selectedBrush(dc, brush.get());
     selected_object selectedPen(dc, pen.get());
     Polygon(dc, points.data(), static_cast<int>(N));

@@ -37,7 +37,8 @@ int ScreenDpi() {
 }
 
 int WindowDpi(HWND window) {
-    static const auto forWindow = SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+    static const auto forWindow =
+        SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
     if (forWindow && window) {
         if (const UINT dpi = forWindow(window); dpi > 0) {
             return static_cast<int>(dpi);
@@ -59,8 +60,8 @@ int WindowDpi(HWND window) {
 }
 
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
-    static const auto forDpi = SystemFunction<AdjustWindowRectExForDpiFunction>(
-        L"user32.dll", "AdjustWindowRectExForDpi");
+    static const auto forDpi =
+        SystemFunction<AdjustWindowRectExForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
     if (!forDpi || !forDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
         AdjustWindowRectEx(&rect, style, FALSE, exStyle);
     }
@@ -77,8 +78,8 @@ unique_hfont TipFontForDpi(int dpi) {
         L"user32.dll", "SystemParametersInfoForDpi");
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
-                         static_cast<UINT>(dpi))) {
+    if (forDpi &&
+        forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
         return unique_hfont(CreateFontIndirectW(&metrics.lfStatusFont));
     }
     // Older systems give the font for the screen's DPI: scale it to dpi.

@@ -30,9 +30,9 @@ HICON ApplicationIcon(int metricX, int metricY) {
 
 // The application icon drawn for a DPI, picked from the sizes the icon holds.
 unique_hicon ApplicationIconForDpi(int metricX, int metricY, int dpi) {
-    return unique_hicon(static_cast<HICON>(LoadImageW(
-        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KORVANE), IMAGE_ICON,
-        SystemMetricForDpi(metricX, dpi), SystemMetricForDpi(metricY, dpi), 0)));
+    return unique_hicon(static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KORVANE), IMAGE_ICON,
+                   SystemMetricForDpi(metricX, dpi), SystemMetricForDpi(metricY, dpi), 0)));
 }
 
 int WidthOf(const RECT& rect) {
@@ -167,8 +167,9 @@ void TForm::ChangeDpi(int dpi, const RECT& place) {
     }
     ApplyIcons();
     if (hints_) {
-        hintFont_ = TipFontForDpi(dpi_);
-        SendMessageW(hints_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(hintFont_.get()), FALSE);
+        unique_hfont font = TipFontForDpi(dpi_);
+        SendMessageW(hints_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+        hintFont_ = std::move(font);  // the old one once the tips have let it go
     }
     RedrawWindow(Handle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);

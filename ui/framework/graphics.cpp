@@ -31,9 +31,9 @@ unique_hfont CreateFontFor(const FontStyle& style, int dpi, int escapement) {
 namespace {
 
 unique_hbitmap LoadBitmapResource(int resource) {
-    return unique_hbitmap(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                          MAKEINTRESOURCEW(resource), IMAGE_BITMAP,
-                                                          0, 0, LR_CREATEDIBSECTION)));
+    return unique_hbitmap(
+        static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
+                                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
 }
 
 bool HasBitmapResource(int resource) {
