@@ -73,19 +73,34 @@ void RegisterFormClass(WNDPROC procedure) {
 
 TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
     RegisterFormClass(StaticProc);
-    const bool byClient = params.clientWidth > 0 || params.clientHeight > 0;
-    designSize_ = byClient ? SIZE{params.clientWidth, params.clientHeight}
-                           : SIZE{params.width, params.height};
-    outerWidth_ = outerHeight_ = !byClient;
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    style |= params.border == BorderStyle::Sizeable ? WS_THICKFRAME : 0;
+    style |= params.minimizeBox ? WS_MINIMIZEBOX : 0;
+    style |= params.maximizeBox ? WS_MAXIMIZEBOX : 0;
+    const DWORD exStyle = WS_EX_CONTROLPARENT;
 
+    int width = Scale(params.width);
+    int height = Scale(params.height);
+    if (params.clientWidth > 0 || params.clientHeight > 0) {
+        RECT frame{0, 0, Scale(params.clientWidth), Scale(params.clientHeight)};
+        AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+        width = frame.right - frame.left;
+        height = frame.bottom - frame.top;
+    }
     // Forms after the first belong to the main form: they stay above it, have
     // no taskbar button of their own and go with it when it is minimised.
     HWND owner =
         Application && Application->MainForm() ? Application->MainForm()->Handle() : nullptr;
-    const SIZE size = DesignedSize(dpi_);
-    CreateWindowExW(ExStyle(), kFormClass, params.caption.c_str(), Style(), CW_USEDEFAULT,
-                    CW_USEDEFAULT, size.cx, size.cy, owner, nullptr, GetModuleHandleW(nullptr),
-                    this);
+    CreateWindowExW(exStyle, kFormClass, params.caption.c_str(), style, CW_USEDEFAULT,
+                    CW_USEDEFAULT, width, height, owner, nullptr, GetModuleHandleW(nullptr), this);
+    FitToMonitor();
+}
+
+void TForm::FitToMonitor() {
+    const bool byClient = params_.clientWidth > 0 || params_.clientHeight > 0;
+    designSize_ = byClient ? SIZE{params_.clientWidth, params_.clientHeight}
+                           : SIZE{params_.width, params_.height};
+    outerWidth_ = outerHeight_ = !byClient;
     // Made for the screen's DPI; the monitor it landed on may have another.
     // The controls come after this and take the form's DPI.
     if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
@@ -98,21 +113,10 @@ TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
     ApplyIcons();
 }
 
-DWORD TForm::Style() const {
-    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    style |= params_.border == BorderStyle::Sizeable ? WS_THICKFRAME : 0;
-    style |= params_.minimizeBox ? WS_MINIMIZEBOX : 0;
-    style |= params_.maximizeBox ? WS_MAXIMIZEBOX : 0;
-    return style;
-}
-
-DWORD TForm::ExStyle() const {
-    return WS_EX_CONTROLPARENT;
-}
-
 SIZE TForm::DesignedSize(int dpi) const {
     RECT frame{0, 0, ScalePixels(designSize_.cx, dpi), ScalePixels(designSize_.cy, dpi)};
-    AdjustWindowRectForDpi(frame, Style(), ExStyle(), dpi);
+    AdjustWindowRectForDpi(frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
     return {outerWidth_ ? ScalePixels(designSize_.cx, dpi) : WidthOf(frame),
             outerHeight_ ? ScalePixels(designSize_.cy, dpi) : HeightOf(frame)};
 }

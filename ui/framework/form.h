@@ -110,8 +110,8 @@ class TForm : public TWinControl {
     void FitClientToDesign();
     void RememberUserSize();
     void ApplyIcons();
-    DWORD Style() const;
-    DWORD ExStyle() const;
+    // Takes the DPI of the monitor the new window is on.
+    void FitToMonitor();
 
     FormParams params_;
     int dpi_ = 96;
