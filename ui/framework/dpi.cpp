@@ -37,14 +37,9 @@ int ScreenDpi() {
 }
 
 int WindowDpi(HWND window) {
-    static const auto forWindow =
-        SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
-    if (forWindow && window) {
-        if (const UINT dpi = forWindow(window); dpi > 0) {
-            return static_cast<int>(dpi);
-        }
-    }
-    // Windows 8.1: the monitor's DPI from the shell's scaling functions.
+    // The monitor's own DPI first: the system updates a window's DPI only once
+    // it has told the window, and a hidden window placed on another monitor may
+    // not have been told yet.
     static const auto forMonitor =
         SystemFunction<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
     if (forMonitor && window) {
@@ -54,6 +49,13 @@ int WindowDpi(HWND window) {
                                  &x, &y)) &&
             y > 0) {
             return static_cast<int>(y);
+        }
+    }
+    static const auto forWindow =
+        SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+    if (forWindow && window) {
+        if (const UINT dpi = forWindow(window); dpi > 0) {
+            return static_cast<int>(dpi);
         }
     }
     return ScreenDpi();

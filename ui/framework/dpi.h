@@ -13,8 +13,8 @@ namespace korvane::ui {
 
 // The DPI of the screen as a whole: what a window not aware of monitors gets.
 int ScreenDpi();
-// The DPI of the monitor the window is on; the screen's where the system
-// cannot tell.
+// The DPI of the monitor the window is on (GetDpiForMonitor, else
+// GetDpiForWindow); the screen's where the system cannot tell.
 int WindowDpi(HWND window);
 // The window rectangle around a client rectangle, with the frame's sizes for dpi.
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi);
