@@ -281,16 +281,53 @@ def on_black(rows):
              for r, g, b, a in row] for row in rows]
 
 
+def scaled(shade, design, size):
+    """The shader of a design drawn on a design x design grid, for size x size."""
+    return lambda x, y: shade(x * design / size, y * design / size)
+
+
+def disk(size):
+    # The small design up to 28 pixels, the detailed one from 32.
+    design = 16 if size < 32 else 32
+    return render(size, size, scaled(disk_shader(design), design, size), 6)
+
+
+def folder_shader(x, y):
+    if not (0 <= x < 16 and 0 <= y < 16):
+        return None
+    cell = FOLDER[int(y)][int(x)]
+    return None if cell == "." else FOLDER_COLOURS[cell]
+
+
+def on_magenta(rows):
+    # Hard edges again: a pixel half covered or more is drawn, the rest is the
+    # see-through background.
+    return [[(r, g, b, 1.0) if a >= 0.5 else FOLDER_COLOURS["."] + (1.0,)
+             for r, g, b, a in row] for row in rows]
+
+
+# The sizes of the pictures for screens of more DPI: the icon at the sizes the
+# shell asks for, the glyphs at 125, 150, 175, 200 and 250 % of their design.
+ICON_SIZES = (16, 20, 24, 32, 40, 48, 64)
+DISK_GLYPH_SIZES = (40, 48, 56, 64, 80)
+FOLDER_GLYPH_SIZES = (20, 24, 28, 32, 40)
+
+
 def main():
     out = sys.argv[1]
-    disk32 = render(32, 32, disk_shader(32), 6)
-    disk16 = render(16, 16, disk_shader(16), 6)
-    write_pam(f"{out}/disk32.pam", disk32)
-    write_pam(f"{out}/disk16.pam", disk16)
-    write_ppm(f"{out}/disk32-on-black.ppm", on_black(disk32))
+    for size in ICON_SIZES:
+        write_pam(f"{out}/disk{size}.pam", disk(size))
+    write_ppm(f"{out}/disk32-on-black.ppm", on_black(disk(32)))
+    for size in DISK_GLYPH_SIZES:
+        write_ppm(f"{out}/disk{size}-on-black.ppm", on_black(disk(size)))
 
     write_ppm(f"{out}/folder16.ppm",
               [[FOLDER_COLOURS[c] + (1.0,) for c in line] for line in FOLDER])
+    # The pixel drawing as squares, sampled at the larger sizes: whole-number
+    # scales stay exact, the others blend only where two colours meet.
+    for size in FOLDER_GLYPH_SIZES:
+        write_ppm(f"{out}/folder{size}.ppm",
+                  on_magenta(render(size, size, scaled(folder_shader, 16, size), 8)))
 
     shade, finish = photo_shader(71, 98)
     write_ppm(f"{out}/about_photo.ppm", finish(render(71, 98, shade, 3)))

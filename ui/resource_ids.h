@@ -5,3 +5,6 @@
 #define IDR_ABOUT_PHOTO 101
 #define IDB_FOLDER16 102
 #define IDB_DISK_GLYPH 103
+// The glyphs are drawn again for screens of more DPI: the drawing of picture
+// R at N pixels (N below 100) is resource R * 100 + N, such as 10224 for the
+// folder at 24 pixels.

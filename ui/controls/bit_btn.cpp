@@ -2,6 +2,7 @@
 
 #include <vssym32.h>
 
+#include <algorithm>
 #include <array>
 
 #include "ui/framework/form.h"
@@ -35,7 +36,8 @@ void DrawShape(HDC dc, const std::array<POINT, N>& shape, int left, int top, int
                      top + MulDiv(shape[i].y, size, kGlyphSize)};
     }
     unique_hbrush brush(CreateSolidBrush(fill));
-    unique_hpen pen(CreatePen(PS_SOLID, 1, outline));
+    // The outline thickens with the picture: one pixel for each 16 of its size.
+    unique_hpen pen(CreatePen(PS_SOLID, std::max(1, size / kGlyphSize), outline));
     selected_object selectedBrush(dc, brush.get());
     selected_object selectedPen(dc, pen.get());
     Polygon(dc, points.data(), static_cast<int>(N));
@@ -47,21 +49,28 @@ TBitBtn::TBitBtn(TWinControl& parent, const BitBtnParams& params)
     : TControl(parent, params.control),
       kind_(params.kind),
       spacing_(params.spacing),
-      isDefault_(params.isDefault) {
+      isDefault_(params.isDefault),
+      glyphResource_(params.kind == BitBtnKind::Custom ? params.glyphResource : 0) {
     if (params.kind == BitBtnKind::Custom && params.glyphResource != 0) {
-        glyph_.reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                     MAKEINTRESOURCEW(params.glyphResource),
-                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+        glyph_ = LoadGlyphForDpi(params.glyphResource, Form().Dpi()).bitmap;
     }
     DWORD style = WS_VISIBLE | BS_OWNERDRAW;
     style |= params.control.tabOrder >= 0 ? WS_TABSTOP : 0;
     CreateSystemControl(L"BUTTON", style, 0);
-    theme_ = OpenTheme(Handle(), L"BUTTON");
+    theme_ = OpenTheme(Handle(), L"BUTTON", Form().Dpi());
     if (params.isDefault) {
         Form().SetDefaultButton(this);
     }
     if (params.isCancel) {
         Form().SetCancelButton(this);
+    }
+}
+
+void TBitBtn::ChangeDpi() {
+    TControl::ChangeDpi();
+    theme_ = OpenTheme(Handle(), L"BUTTON", Form().Dpi());  // the frame's parts for this DPI
+    if (glyphResource_ != 0) {
+        glyph_ = LoadGlyphForDpi(glyphResource_, Form().Dpi()).bitmap;
     }
 }
 
@@ -108,7 +117,7 @@ LRESULT TBitBtn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_THEMECHANGED:
-            theme_ = OpenTheme(Handle(), L"BUTTON");
+            theme_ = OpenTheme(Handle(), L"BUTTON", Form().Dpi());
             break;
         default:
             break;

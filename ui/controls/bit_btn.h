@@ -28,6 +28,7 @@ class TBitBtn : public TControl {
     // Presses the button as the user would.
     void Click() override;
     BitBtnKind Kind() const noexcept { return kind_; }
+    void ChangeDpi() override;
 
     std::function<void()> OnClick;
 
@@ -44,6 +45,7 @@ class TBitBtn : public TControl {
     BitBtnKind kind_;
     int spacing_;
     bool isDefault_;
+    int glyphResource_;  // 0 = none
     bool hot_ = false;
     unique_hbitmap glyph_;
     unique_htheme theme_;

@@ -3,6 +3,8 @@
 #include <windowsx.h>
 #include <vssym32.h>
 
+#include "ui/framework/form.h"
+
 namespace korvane::ui {
 namespace {
 
@@ -15,7 +17,12 @@ TCheckListBox::TCheckListBox(TWinControl& parent, const ListBoxParams& params)
     : TListBox(parent, params, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS) {
     // Opened without the window: a theme opened for it would also become the
     // theme its border is drawn with.
-    theme_ = OpenTheme(nullptr, L"BUTTON");
+    theme_ = OpenTheme(nullptr, L"BUTTON", Form().Dpi());
+}
+
+void TCheckListBox::ChangeDpi() {
+    TListBox::ChangeDpi();
+    theme_ = OpenTheme(nullptr, L"BUTTON", Form().Dpi());  // tick boxes drawn for this DPI
 }
 
 bool TCheckListBox::Checked(int index) const {
@@ -79,7 +86,7 @@ LRESULT TCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return TListBox::WindowProc(message, wParam, lParam);
         case WM_THEMECHANGED:
-            theme_ = OpenTheme(nullptr, L"BUTTON");
+            theme_ = OpenTheme(nullptr, L"BUTTON", Form().Dpi());
             return TListBox::WindowProc(message, wParam, lParam);
         case WM_ENABLE:
             InvalidateRect(Handle(), nullptr, TRUE);

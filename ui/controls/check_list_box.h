@@ -20,6 +20,8 @@ class TCheckListBox : public TListBox {
     // Where the tick box of an item is drawn, in client pixels.
     RECT TickBoxRect(int index) const;
 
+    void ChangeDpi() override;
+
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) override;

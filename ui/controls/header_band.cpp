@@ -17,15 +17,31 @@ int DisplayBitsPerPixel() {
 TglWizardHeader::TglWizardHeader(TWinControl& parent, const WizardHeaderParams& params)
     : TControl(parent, params.control),
       comment_(params.comment),
-      fonts_(CreateWizardHeaderFonts(Form().Dpi())) {
-    if (params.glyphResource != 0) {
-        glyph_.reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                     MAKEINTRESOURCEW(params.glyphResource),
-                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    }
+      fonts_(CreateWizardHeaderFonts(Form().Dpi())),
+      glyphResource_(params.glyphResource) {
+    LoadGlyph();
     CreateCustomControl(L"KorvaneWizardHeader", WS_VISIBLE | WS_CLIPSIBLINGS, 0);
-    // Docked at the top: the parent's windows are fixed in size, so placing it
-    // once is enough.
+    DockAtTop();
+}
+
+void TglWizardHeader::ChangeDpi() {
+    TControl::ChangeDpi();
+    fonts_ = CreateWizardHeaderFonts(Form().Dpi());
+    LoadGlyph();
+    DockAtTop();
+}
+
+void TglWizardHeader::LoadGlyph() {
+    if (glyphResource_ != 0) {
+        auto glyph = LoadGlyphForDpi(glyphResource_, Form().Dpi());
+        glyph_ = std::move(glyph.bitmap);
+        glyphDesignSize_ = glyph.designSize;
+    }
+}
+
+void TglWizardHeader::DockAtTop() {
+    // The parent's windows are fixed in size: placing it when made and when
+    // the DPI changes is enough.
     RECT parentClient{};
     GetClientRect(GetParent(Handle()), &parentClient);
     SetWindowPos(Handle(), nullptr, 0, 0, parentClient.right, Scale(kWizardHeaderHeight),
@@ -38,6 +54,7 @@ void TglWizardHeader::Paint(HDC dc, const RECT& client) {
                                 .captionFont = fonts_.caption.get(),
                                 .commentFont = fonts_.comment.get(),
                                 .glyph = glyph_.get(),
+                                .glyphDesignSize = glyphDesignSize_,
                                 .colors = WizardHeaderColors::FromSystem(),
                                 .dpi = Form().Dpi()};
     PaintWizardHeader(dc, client, look, DisplayBitsPerPixel());

@@ -23,14 +23,20 @@ class TglWizardHeader : public TControl {
 
     const std::wstring& Comment() const noexcept { return comment_; }
     HBITMAP Glyph() const noexcept { return glyph_.get(); }
+    void ChangeDpi() override;
 
   protected:
     void Paint(HDC dc, const RECT& client) override;
 
   private:
+    void DockAtTop();
+    void LoadGlyph();
+
     std::wstring comment_;
     WizardHeaderFonts fonts_;
-    unique_hbitmap glyph_;
+    int glyphResource_;
+    unique_hbitmap glyph_;  // drawn for the form's DPI
+    SIZE glyphDesignSize_{};
 };
 
 }  // namespace korvane::ui

@@ -12,11 +12,20 @@ TImage::TImage(TWinControl& parent, const ImageParams& params, JpegImage picture
 
 void TImage::SetPicture(JpegImage picture) {
     picture_ = std::move(picture);
+    FitToPicture();
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TImage::ChangeDpi() {
+    TControl::ChangeDpi();
+    FitToPicture();
+}
+
+void TImage::FitToPicture() {
     if (picture_) {
         SetWindowPos(Handle(), nullptr, 0, 0, Scale(picture_.width), Scale(picture_.height),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void TImage::Paint(HDC dc, const RECT& client) {

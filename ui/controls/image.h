@@ -18,6 +18,7 @@ class TImage : public TControl {
     TImage(TWinControl& parent, const ImageParams& params, JpegImage picture = {});
 
     void SetPicture(JpegImage picture);
+    void ChangeDpi() override;
     bool Empty() const noexcept { return !picture_; }
     // The picture's own size in pixels; 0 x 0 when empty.
     int PictureWidth() const noexcept { return picture_.width; }
@@ -27,6 +28,8 @@ class TImage : public TControl {
     void Paint(HDC dc, const RECT& client) override;
 
   private:
+    void FitToPicture();
+
     TColor color_;
     JpegImage picture_;
 };

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 namespace korvane::ui {
 
 TLabel::TLabel(TWinControl& parent, const LabelParams& params)
@@ -18,8 +20,13 @@ void TLabel::SetCaption(const std::wstring& caption) {
     FitToText();
 }
 
+void TLabel::ChangeDpi() {
+    TControl::ChangeDpi();
+    FitToText();
+}
+
 void TLabel::FitToText() {
-    if (!label_.autoSize || !Handle()) {
+    if (!Handle() || (!label_.autoSize && label_.alignment != TextAlignment::Left)) {
         return;
     }
     window_dc screen(Handle());
@@ -27,8 +34,30 @@ void TLabel::FitToText() {
     const std::wstring caption = Caption();
     RECT text{};
     DrawTextW(screen.get(), caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    SetWindowPos(Handle(), nullptr, 0, 0, text.right, text.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (label_.autoSize) {
+        SetWindowPos(Handle(), nullptr, 0, 0, text.right, text.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    // Fonts do not grow exactly in proportion with the DPI: a box that held
+    // its text at 96 DPI may fall a few pixels short at another. It then grows
+    // to the right, as far as its parent has room, rather than cut the text.
+    RECT own{};
+    GetClientRect(Handle(), &own);
+    if (text.right <= own.right) {
+        return;
+    }
+    RECT place{};
+    GetWindowRect(Handle(), &place);
+    HWND parent = GetParent(Handle());
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&place), 2);
+    RECT room{};
+    GetClientRect(parent, &room);
+    const int width = std::min<int>(text.right, room.right - place.left);
+    if (width > own.right) {
+        SetWindowPos(Handle(), nullptr, 0, 0, width, own.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void TLabel::RaiseClick() {

@@ -23,6 +23,7 @@ class TLabel : public TControl {
     TLabel(TWinControl& parent, const LabelParams& params);
 
     void SetCaption(const std::wstring& caption);
+    void ChangeDpi() override;
 
     std::function<void()> OnClick;
 

@@ -19,8 +19,17 @@ void TListBox::Create(const ListBoxParams& params, DWORD extraStyle) {
     style |= params.sorted ? LBS_SORT : 0;
     style |= params.control.tabOrder >= 0 ? WS_TABSTOP : 0;
     CreateSystemControl(L"LISTBOX", style, WS_EX_CLIENTEDGE);
-    if (params.itemHeight > 0) {
-        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Scale(params.itemHeight));
+    itemHeight_ = params.itemHeight;
+    if (itemHeight_ > 0) {
+        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Scale(itemHeight_));
+    }
+}
+
+void TListBox::ChangeDpi() {
+    TControl::ChangeDpi();
+    // A height of its own stays as set; one from the font follows the new font.
+    if (itemHeight_ > 0) {
+        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Scale(itemHeight_));
     }
 }
 

@@ -29,6 +29,8 @@ class TListBox : public TControl {
     int ItemIndex() const;
     void SetItemIndex(int index);
 
+    void ChangeDpi() override;
+
     // Raised when a mouse button is released over the list, when a press
     // moves the selection, and when a key moves the selection.
     std::function<void()> OnClick;
@@ -44,6 +46,7 @@ class TListBox : public TControl {
   private:
     void Create(const ListBoxParams& params, DWORD extraStyle);
 
+    int itemHeight_ = 0;  // design pixels; 0 = from the font
     bool pressed_ = false;
 };
 

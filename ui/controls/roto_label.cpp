@@ -9,6 +9,11 @@ TQorRotoLabel::TQorRotoLabel(TWinControl& parent, const ControlParams& params)
     CreateCustomControl(L"KorvaneRotoLabel", WS_VISIBLE, 0);
 }
 
+void TQorRotoLabel::ChangeDpi() {
+    TControl::ChangeDpi();
+    turnedFont_ = CreateFontFor(FontStyleOf(), Form().Dpi(), 900);
+}
+
 LRESULT TQorRotoLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCHITTEST:

@@ -10,6 +10,7 @@ namespace korvane::ui {
 class TQorRotoLabel : public TControl {
   public:
     TQorRotoLabel(TWinControl& parent, const ControlParams& params);
+    void ChangeDpi() override;
 
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

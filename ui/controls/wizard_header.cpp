@@ -63,8 +63,10 @@ void PaintGlyph(HDC dc, const RECT& band, const WizardHeaderLook& look) {
     }
     selected_object chosen(source.get(), look.glyph);
     const COLORREF transparent = GetPixel(source.get(), 0, glyph.bmHeight - 1);
-    const int width = Scale(glyph.bmWidth, look.dpi);
-    const int height = Scale(glyph.bmHeight, look.dpi);
+    // A glyph drawn for this DPI comes with its design size; one of 96 DPI is scaled.
+    const bool drawnForDpi = look.glyphDesignSize.cx > 0 && look.glyphDesignSize.cy > 0;
+    const int width = Scale(drawnForDpi ? look.glyphDesignSize.cx : glyph.bmWidth, look.dpi);
+    const int height = Scale(drawnForDpi ? look.glyphDesignSize.cy : glyph.bmHeight, look.dpi);
     // Centred vertically, as far from the right edge as from the top.
     const int margin = std::max<int>((band.bottom - band.top - height) / 2, 0);
     TransparentBlt(dc, band.right - margin - width, band.top + margin, width, height, source.get(),

@@ -29,6 +29,7 @@ struct WizardHeaderLook {
     HFONT captionFont = nullptr;
     HFONT commentFont = nullptr;
     HBITMAP glyph = nullptr;  // pixels of its bottom-left pixel's colour are not painted
+    SIZE glyphDesignSize{};   // its size at 96 DPI when drawn for another; 0 = its own
     WizardHeaderColors colors{};
     int dpi = 96;  // lengths below are given at 96 DPI and scaled by this
 };

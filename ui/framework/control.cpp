@@ -77,6 +77,15 @@ int TControl::Scale(int designPixels) const {
     return form_.Scale(designPixels);
 }
 
+void TControl::ChangeDpi() {
+    unique_hfont font = CreateFontFor(fontStyle_, form_.Dpi());
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    font_ = std::move(font);  // the old one only once the window has let it go
+    const Bounds& b = params_.bounds;
+    SetWindowPos(Handle(), nullptr, Scale(b.left), Scale(b.top), Scale(b.width), Scale(b.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TControl::CreateSystemControl(const wchar_t* className, DWORD style, DWORD exStyle) {
     const Bounds& b = params_.bounds;
     window_.reset(

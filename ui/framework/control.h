@@ -72,6 +72,11 @@ class TControl : public TWinControl {
     // Presses the control as a user would (buttons); used for Enter and Esc.
     virtual void Click() {}
 
+    // Lays the control out again for the form's new DPI: its font, and its
+    // place and size from the design. Controls with more lengths of their
+    // own (pictures, item heights) add theirs.
+    virtual void ChangeDpi();
+
     // Messages the parent receives about this control (WM_COMMAND, WM_NOTIFY,
     // WM_CTLCOLOR*, WM_DRAWITEM) are handed over here. nullopt = not handled.
     virtual std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam);

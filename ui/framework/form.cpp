@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/framework/application.h"
+#include "ui/framework/dpi.h"
 #include "ui/framework/guard.h"
 #include "ui/resource_ids.h"
 
@@ -13,18 +14,32 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"KorvaneForm";
 
-// The DPI of the screen the program draws for.
-int ScreenDpi() {
-    window_dc screen(nullptr);
-    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
-    return dpi > 0 ? dpi : 96;
-}
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
 
 // The application icon at the size the system asks for.
 HICON ApplicationIcon(int metricX, int metricY) {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KORVANE),
                                          IMAGE_ICON, GetSystemMetrics(metricX),
                                          GetSystemMetrics(metricY), LR_SHARED));
+}
+
+// The application icon drawn for a DPI, picked from the sizes the icon holds.
+unique_hicon ApplicationIconForDpi(int metricX, int metricY, int dpi) {
+    return unique_hicon(static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KORVANE), IMAGE_ICON,
+                   SystemMetricForDpi(metricX, dpi), SystemMetricForDpi(metricY, dpi), 0)));
+}
+
+int WidthOf(const RECT& rect) {
+    return rect.right - rect.left;
+}
+int HeightOf(const RECT& rect) {
+    return rect.bottom - rect.top;
 }
 
 RECT WindowRectOf(HWND window) {
@@ -78,6 +93,90 @@ TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
         Application && Application->MainForm() ? Application->MainForm()->Handle() : nullptr;
     CreateWindowExW(exStyle, kFormClass, params.caption.c_str(), style, CW_USEDEFAULT,
                     CW_USEDEFAULT, width, height, owner, nullptr, GetModuleHandleW(nullptr), this);
+    FitToMonitor();
+}
+
+void TForm::FitToMonitor() {
+    const bool byClient = params_.clientWidth > 0 || params_.clientHeight > 0;
+    designSize_ = byClient ? SIZE{params_.clientWidth, params_.clientHeight}
+                           : SIZE{params_.width, params_.height};
+    outerWidth_ = outerHeight_ = !byClient;
+    // Made for the screen's DPI; the monitor it landed on may have another.
+    // The controls come after this and take the form's DPI.
+    if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
+        dpi_ = dpi;
+        const SIZE atDpi = DesignedSize(dpi_);
+        SetWindowPos(Handle(), nullptr, 0, 0, atDpi.cx, atDpi.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        FitClientToDesign();
+    }
+    ApplyIcons();
+}
+
+SIZE TForm::DesignedSize(int dpi) const {
+    RECT frame{0, 0, ScalePixels(designSize_.cx, dpi), ScalePixels(designSize_.cy, dpi)};
+    AdjustWindowRectForDpi(frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
+    return {outerWidth_ ? ScalePixels(designSize_.cx, dpi) : WidthOf(frame),
+            outerHeight_ ? ScalePixels(designSize_.cy, dpi) : HeightOf(frame)};
+}
+
+void TForm::FitClientToDesign() {
+    const RECT client = ClientRectOf(Handle());
+    const int wantedWidth = outerWidth_ ? client.right : Scale(designSize_.cx);
+    const int wantedHeight = outerHeight_ ? client.bottom : Scale(designSize_.cy);
+    if (wantedWidth != client.right || wantedHeight != client.bottom) {
+        SetWindowPos(Handle(), nullptr, 0, 0, Width() + wantedWidth - client.right,
+                     Height() + wantedHeight - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void TForm::RememberUserSize() {
+    // A size the user dragged is kept, frame included, at any DPI.
+    const SIZE designed = DesignedSize(dpi_);
+    if (Width() != designed.cx || Height() != designed.cy) {
+        designSize_ = {MulDiv(Width(), 96, dpi_), MulDiv(Height(), 96, dpi_)};
+        outerWidth_ = outerHeight_ = true;
+    }
+}
+
+void TForm::ApplyIcons() {
+    // Given to the window, so the frame and the task switcher show the icon
+    // drawn for this DPI, not the class's one stretched.
+    unique_hicon big = ApplicationIconForDpi(SM_CXICON, SM_CYICON, dpi_);
+    unique_hicon small = ApplicationIconForDpi(SM_CXSMICON, SM_CYSMICON, dpi_);
+    if (big) {
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+        bigIcon_ = std::move(big);
+    }
+    if (small) {
+        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+        smallIcon_ = std::move(small);
+    }
+}
+
+void TForm::ChangeDpi(int dpi, const RECT& place) {
+    if (dpi <= 0) {
+        return;
+    }
+    dpi_ = dpi;
+    SetWindowPos(Handle(), nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    FitClientToDesign();
+    // Parents before their children: a control placed by its parent's size
+    // finds that parent laid out already.
+    for (TControl* control : controls_) {
+        control->ChangeDpi();
+    }
+    ApplyIcons();
+    if (hints_) {
+        unique_hfont font = TipFontForDpi(dpi_);
+        SendMessageW(hints_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+        hintFont_ = std::move(font);  // the old one once the tips have let it go
+    }
+    RedrawWindow(Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 TForm::~TForm() {
@@ -133,6 +232,19 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             Close();
             return 0;
+        case WM_GETDPISCALEDSIZE:
+            // The size for the coming DPI, so the place the system then
+            // suggests fits the design exactly.
+            *reinterpret_cast<SIZE*>(lParam) = DesignedSize(static_cast<int>(wParam));
+            return TRUE;
+        case WM_DPICHANGED:
+            ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_EXITSIZEMOVE:
+            if (params_.border == BorderStyle::Sizeable) {
+                RememberUserSize();
+            }
+            break;
         default:
             break;
     }
@@ -202,6 +314,16 @@ void TForm::Show() {
     if (!shownBefore_ && params_.position == FormPosition::ScreenCenter) {
         CenterOnScreen();
     }
+    // Placed now: laid out for the monitor it will show on, if that is not the
+    // one it was made or last shown on (a monitor's scale may also have
+    // changed while the form was hidden).
+    if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
+        const SIZE size = DesignedSize(dpi);
+        ChangeDpi(dpi, RECT{Left(), Top(), Left() + size.cx, Top() + size.cy});
+        if (!shownBefore_ && params_.position == FormPosition::ScreenCenter) {
+            CenterOnScreen();
+        }
+    }
     shownBefore_ = true;
     ShowWindow(Handle(), SW_SHOW);
 }
@@ -262,11 +384,15 @@ int TForm::ClientHeight() const {
 }
 
 void TForm::SetWidth(int width) {
+    designSize_.cx = MulDiv(width, 96, dpi_);
+    outerWidth_ = true;
     SetWindowPos(Handle(), nullptr, 0, 0, width, Height(),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetHeight(int height) {
+    designSize_.cy = MulDiv(height, 96, dpi_);
+    outerHeight_ = true;
     SetWindowPos(Handle(), nullptr, 0, 0, Width(), height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -280,6 +406,9 @@ void TForm::AddHint(HWND control, const std::wstring& text) {
         if (!hints_) {
             return;
         }
+        // The tips' text in the system's size for this form's DPI.
+        hintFont_ = TipFontForDpi(dpi_);
+        SendMessageW(hints_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(hintFont_.get()), FALSE);
     }
     TOOLINFOW tool{sizeof tool};
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

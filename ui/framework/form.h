@@ -33,6 +33,8 @@ struct FormParams {
 // A top-level window of the program. A form is made hidden with its controls
 // (members of the derived class); the application then runs OnCreate. Forms
 // are never modal: Close hides them, and closing the main form ends the run.
+// A form is laid out for the DPI of the monitor it is on, and again, with
+// every control, whenever it moves to a monitor of another DPI.
 class TForm : public TWinControl {
   public:
     explicit TForm(const FormParams& params);
@@ -65,6 +67,9 @@ class TForm : public TWinControl {
     int ClientHeight() const;
 
     int Dpi() const noexcept { return dpi_; }
+    // Lays the form and its controls out again for another DPI, the form taking
+    // the place given (frame included). What the system's WM_DPICHANGED does.
+    void ChangeDpi(int dpi, const RECT& place);
     // Design pixels (96 DPI) to device pixels of this form.
     int Scale(int designPixels) const noexcept { return ScalePixels(designPixels, dpi_); }
     const FontStyle& Font() const noexcept { return params_.font; }
@@ -98,9 +103,26 @@ class TForm : public TWinControl {
     void OnActivate(WPARAM wParam);
     void CenterOnScreen();
     HWND FirstTabStop() const;
+    // The outer size the design asks for at a DPI.
+    SIZE DesignedSize(int dpi) const;
+    // Makes the sides designed as client sizes exactly so, whatever frame the
+    // system drew.
+    void FitClientToDesign();
+    void RememberUserSize();
+    void ApplyIcons();
+    // Takes the DPI of the monitor the new window is on.
+    void FitToMonitor();
 
     FormParams params_;
     int dpi_ = 96;
+    // The size in design pixels, each side either the client's or the outer
+    // one (frame included): as designed, or as last set by the program or the user.
+    SIZE designSize_{};
+    bool outerWidth_ = false;
+    bool outerHeight_ = false;
+    unique_hicon bigIcon_;
+    unique_hicon smallIcon_;
+    unique_hfont hintFont_;
     bool shownBefore_ = false;
     HWND lastFocus_ = nullptr;
     TControl* defaultButton_ = nullptr;

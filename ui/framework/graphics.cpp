@@ -1,5 +1,7 @@
 #include "ui/framework/graphics.h"
 
+#include <algorithm>
+
 namespace korvane::ui {
 
 COLORREF ColorToRgb(TColor color) {
@@ -24,6 +26,54 @@ unique_hfont CreateFontFor(const FontStyle& style, int dpi, int escapement) {
     font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
     style.name.copy(font.lfFaceName, LF_FACESIZE - 1);
     return unique_hfont(CreateFontIndirectW(&font));
+}
+
+namespace {
+
+unique_hbitmap LoadBitmapResource(int resource) {
+    return unique_hbitmap(
+        static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
+                                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+}
+
+bool HasBitmapResource(int resource) {
+    return FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), RT_BITMAP) !=
+           nullptr;
+}
+
+}  // namespace
+
+Glyph LoadGlyphForDpi(int resource, int dpi) {
+    Glyph glyph{LoadBitmapResource(resource), {}};
+    BITMAP design{};
+    if (!glyph.bitmap || !GetObjectW(glyph.bitmap.get(), sizeof design, &design)) {
+        return glyph;
+    }
+    glyph.designSize = {design.bmWidth, design.bmHeight};
+    const int wanted = ScalePixels(design.bmWidth, dpi);
+    constexpr int kLargest = 99;  // the numbering leaves two digits for the size
+    const int variants = resource * 100;
+    if (wanted <= design.bmWidth || variants + kLargest > 0xFFFF) {
+        return glyph;
+    }
+    // Shrinking a larger drawing loses less than stretching a smaller one.
+    for (int size = wanted; size <= kLargest; ++size) {
+        if (HasBitmapResource(variants + size)) {
+            if (unique_hbitmap found = LoadBitmapResource(variants + size)) {
+                glyph.bitmap = std::move(found);
+                return glyph;
+            }
+        }
+    }
+    for (int size = std::min(wanted, kLargest + 1) - 1; size > design.bmWidth; --size) {
+        if (HasBitmapResource(variants + size)) {
+            if (unique_hbitmap found = LoadBitmapResource(variants + size)) {
+                glyph.bitmap = std::move(found);
+                return glyph;
+            }
+        }
+    }
+    return glyph;
 }
 
 PaintBuffer::PaintBuffer(HWND window) : window_(window) {

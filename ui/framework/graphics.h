@@ -46,6 +46,16 @@ inline int ScalePixels(int designPixels, int dpi) {
     return MulDiv(designPixels, dpi, 96);
 }
 
+// A picture of the program's resources, drawn for the size it shows at: the
+// drawing made for that size where there is one, else the nearest larger one,
+// else the nearest smaller, else the design drawing (96 DPI). Larger drawings
+// of picture R at N pixels wide are resources R * 100 + N.
+struct Glyph {
+    unique_hbitmap bitmap;
+    SIZE designSize{};  // the design drawing's size: the picture's size at 96 DPI
+};
+Glyph LoadGlyphForDpi(int resource, int dpi);
+
 // Double-buffered painting: drawing goes into a memory bitmap of the client
 // area, copied to the window in one piece when the scope ends.
 class PaintBuffer {

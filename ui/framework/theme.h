@@ -4,6 +4,7 @@
 #include <uxtheme.h>
 
 #include "platform/unique_handle.h"
+#include "ui/framework/dpi.h"
 
 namespace korvane::ui {
 
@@ -14,10 +15,10 @@ struct ThemeTraits {
 };
 using unique_htheme = unique_handle<ThemeTraits>;
 
-// The visual style's data for a class of parts ("BUTTON"), or empty when the
-// classic look is on (then the caller draws with DrawFrameControl).
-inline unique_htheme OpenTheme(HWND window, const wchar_t* classList) {
-    return unique_htheme(IsAppThemed() ? OpenThemeData(window, classList) : nullptr);
+// The visual style's data for a class of parts ("BUTTON") at a DPI, or empty
+// when the classic look is on (then the caller draws with DrawFrameControl).
+inline unique_htheme OpenTheme(HWND window, const wchar_t* classList, int dpi) {
+    return unique_htheme(IsAppThemed() ? OpenThemeDataAtDpi(window, classList, dpi) : nullptr);
 }
 
 }  // namespace korvane::ui

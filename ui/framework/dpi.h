@@ -1,0 +1,34 @@
+#pragma once
+
+#include <windows.h>
+#include <uxtheme.h>
+
+#include "platform/handles.h"
+
+namespace korvane::ui {
+
+// The newer DPI functions of the system, looked up when first asked for, so the
+// program still starts where they are missing (each falls back to what the
+// older systems know).
+
+// The DPI of the screen as a whole: what a window not aware of monitors gets.
+int ScreenDpi();
+// The DPI of the monitor the window is on (GetDpiForMonitor, else
+// GetDpiForWindow); the screen's where the system cannot tell.
+int WindowDpi(HWND window);
+// The window rectangle around a client rectangle, with the frame's sizes for dpi.
+void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi);
+// A system metric (SM_CXSMICON...) for dpi.
+int SystemMetricForDpi(int index, int dpi);
+// The system's font for tool tips (the status font) for dpi.
+unique_hfont TipFontForDpi(int dpi);
+// Visual-style data whose part sizes are those for dpi; the window's own DPI
+// where the system has no such call.
+HTHEME OpenThemeDataAtDpi(HWND window, const wchar_t* classList, int dpi);
+
+// How the calling thread is aware of DPI, as the system reports it (one of
+// DPI_AWARENESS_UNAWARE 0, SYSTEM_AWARE 1, PER_MONITOR_AWARE 2); -1 where the
+// system cannot say.
+int ThreadDpiAwareness();
+
+}  // namespace korvane::ui
