@@ -114,10 +114,23 @@ void TForm1::FormShow() {
     if (!AppStartupStore) {
         return;
     }
-    AppStartupStore->ListRecordedMappings([this](const std::wstring& line) {
-        Memo1.AppendLine(line);
+    // Widened once after the lines, not once per line (each widening moves the
+    // window); also when a value that cannot be read ends the listing.
+    bool listed = false;
+    try {
+        AppStartupStore->ListRecordedMappings([this, &listed](const std::wstring& line) {
+            Memo1.AppendLine(line);
+            listed = true;
+        });
+    } catch (...) {
+        if (listed) {
+            ShowWideView();
+        }
+        throw;
+    }
+    if (listed) {
         ShowWideView();
-    });
+    }
 }
 
 void TForm1::ShowNarrowView() {
