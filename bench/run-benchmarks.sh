@@ -84,6 +84,8 @@ EMPTY, SYSTEM, KORVANE = 0, 1, 2
 vs_empty = ratio(plain, KORVANE, EMPTY)
 vs_system = ratio(plain, KORVANE, SYSTEM)
 system_vs_empty = ratio(plain, SYSTEM, EMPTY)
+def fastest(p):
+    return min(plain[p]['ms'].values())
 ws = {p: statistics.median(plain[p]['ws']) for p in plain}
 commit = {p: statistics.median(plain[p]['commit']) for p in plain}
 ws_over_system = ws[KORVANE] - ws[SYSTEM]
@@ -168,7 +170,10 @@ w("")
 w(f"Korvane takes {spread(vs_empty)} the time of the empty window and {spread(vs_system)} that "
   f"of the system yardstick; the system yardstick itself takes {spread(system_vs_empty)} the "
   f"empty window's: that much of Korvane's start is the system's share (the themed common "
-  f"controls, the shell and COM), the rest Korvane's own work.\n")
+  f"controls, the shell and COM), the rest Korvane's own work. On a busy machine the "
+  f"fastest starts are the least disturbed: fastest to fastest, Korvane takes "
+  f"{fastest(KORVANE) / fastest(EMPTY):.2f}x the empty window and "
+  f"{fastest(KORVANE) / fastest(SYSTEM):.2f}x the system yardstick.\n")
 w("### Where the start-up time goes\n")
 w(f"Timed inside the program by `bench/startup_phases.cpp`, which runs the steps of "
   f"`ui/main.cpp` with a clock around each ({rounds} starts, medians, the middle half in brackets):\n")
