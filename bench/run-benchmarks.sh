@@ -103,7 +103,8 @@ list_vs_names = quartiles([r[2] / r[0] for r in listing])
 list_vs_data = quartiles([r[2] / r[1] for r in listing])
 
 steps = [
-    "Process start until the program's entry (loader, DLLs, C++ start)",
+    "Process creation until the program's entry (Wine starting a process from the shell, "
+    "the loader, the DLLs, the C++ start; more than for a start from a Windows program)",
     "Common controls and COM (`TApplication::Initialize`)",
     "Main window made (`CreateForm(Form1)`, its `FormCreate` included)",
     "Folder window made (`CreateForm(Form2)`)",
