@@ -1,6 +1,17 @@
 // The yardstick for start-up time: the least a Win32 program does to show one
-// empty window and wait for input.
+// empty window and wait for input. Built a second time as the system
+// yardstick (KORVANE_SYSTEM_YARDSTICK): the same window, after what Korvane
+// asks of the system before its own work: its manifest (themed common
+// controls), InitCommonControlsEx, and the shell and COM libraries loaded and
+// COM started. Against the first the ratio tells the system's share of
+// Korvane's start; against the second, Korvane's own.
 #include <windows.h>
+
+#ifdef KORVANE_SYSTEM_YARDSTICK
+#include <commctrl.h>
+#include <ole2.h>
+#include <shlobj.h>
+#endif
 
 namespace {
 
@@ -15,6 +26,16 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+#ifdef KORVANE_SYSTEM_YARDSTICK
+    // As TApplication::Initialize does; the shell is linked as Korvane links it.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    const bool oleStarted = SUCCEEDED(OleInitialize(nullptr));
+    LPMALLOC shellAllocator = nullptr;
+    if (SUCCEEDED(SHGetMalloc(&shellAllocator))) {
+        shellAllocator->Release();
+    }
+#endif
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
@@ -30,5 +51,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+#ifdef KORVANE_SYSTEM_YARDSTICK
+    if (oleStarted) {
+        OleUninitialize();
+    }
+#endif
     return 0;
 }

@@ -1,6 +1,9 @@
 // Listing the recorded drives from a crowded Run key, against the least any
-// program must do to read the same key.
+// program must do to find them: enumerate the value names.
 // Usage: listing_bench populate <foreign values> | measure <rounds> | clean
+// measure prints one line per round (the three measures interleaved, the first
+// to run turning from round to round): names-only loop ms, loop with every
+// value's data ms, Korvane's listing ms.
 #include <windows.h>
 
 #include <algorithm>
@@ -54,8 +57,26 @@ void Clean() {
     }
 }
 
-// What any reader of the key does: enumerate every value and read its data.
-std::size_t BareLoop() {
+// The least the listing must do: enumerate every value's name.
+std::size_t NamesOnlyLoop() {
+    korvane::unique_hkey key;
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(korvane::RunKeyPath).c_str(), 0, KEY_READ,
+                  key.put());
+    std::size_t total = 0;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD nameLength = 256;
+        if (RegEnumValueW(key.get(), i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        total += nameLength;
+    }
+    return total;
+}
+
+// Enumerating every value with its data, as a reader of all the entries does.
+std::size_t DataLoop() {
     korvane::unique_hkey key;
     RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(korvane::RunKeyPath).c_str(), 0, KEY_READ,
                   key.put());
@@ -82,18 +103,12 @@ std::size_t Listing() {
 }
 
 template <typename F>
-double MedianMilliseconds(int rounds, F work) {
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        volatile std::size_t sink = work();
-        (void)sink;
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double Milliseconds(F work) {
+    const auto start = std::chrono::steady_clock::now();
+    volatile std::size_t sink = work();
+    (void)sink;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 }  // namespace
@@ -106,10 +121,16 @@ int wmain(int argc, wchar_t** argv) {
         Clean();
     } else if (command == L"measure" && argc > 2) {
         const int rounds = std::max(1, _wtoi(argv[2]));
-        const double bare = MedianMilliseconds(rounds, BareLoop);
-        const double listing = MedianMilliseconds(rounds, Listing);
-        // bare loop ms, listing ms, ratio
-        std::wprintf(L"%.3f\t%.3f\t%.2f\n", bare, listing, listing / bare);
+        std::size_t (*const measures[])() = {NamesOnlyLoop, DataLoop, Listing};
+        Milliseconds(Listing);  // the key's pages in memory before the first round
+        for (int round = 0; round < rounds; ++round) {
+            double times[3] = {};
+            for (int turn = 0; turn < 3; ++turn) {
+                const int measure = (round + turn) % 3;
+                times[measure] = Milliseconds(measures[measure]);
+            }
+            std::wprintf(L"%.3f\t%.3f\t%.3f\n", times[0], times[1], times[2]);
+        }
     } else {
         std::fwprintf(stderr, L"usage: listing_bench populate <n> | measure <rounds> | clean\n");
         return 2;

@@ -1,97 +1,211 @@
 #!/usr/bin/env bash
 # Measures Korvane under Wine and writes docs/benchmarks.md:
-#  - start to main window shown and idle, against an empty Win32 window;
+#  - start to main window shown and idle, against an empty Win32 window and
+#    against the same window with what Korvane asks of the system, the
+#    programs started in turn round after round;
+#  - where Korvane's start-up time goes, timed inside the program;
 #  - start with 10,000 foreign values and all 24 drive names in the Run key,
-#    and the listing against a bare loop over the same values;
-#  - the size of korvane.exe.
+#    and the listing against a loop that enumerates the value names only;
+#  - the size of korvane.exe as shipped.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 cd "$KORVANE_ROOT"
-RUNS="${RUNS:-15}"
+ROUNDS="${ROUNDS:-${RUNS:-21}}"
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
 ensure_libjpeg
 say "Windows cross build"
 cmake --preset windows -Dlibjpeg-turbo_DIR="$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo" >/dev/null
-cmake --build --preset windows --target korvane empty_window start_timer listing_bench
+cmake --build --preset windows --target korvane empty_window system_yardstick start_timer \
+  listing_bench startup_phases
 
 bin="$KORVANE_ROOT/build/windows"
 export WINEPREFIX="$bin/bench-prefix"
 unset KORVANE_SUBST_DOUBLE
 [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
 export KORVANE_ROOT
-results="$(mktemp)"
+results="$(mktemp -d)"
+trap 'rm -rf "$results"' EXIT
 
-say "measuring ($RUNS starts of each program)"
+say "measuring ($ROUNDS rounds)"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -e
   run() { "$KORVANE_ROOT/scripts/wine-run" "$@"; }
-  bin="$1"; runs="$2"
+  bin="$1"; rounds="$2"; out="$3"
+  programs=("$bin/bench/empty_window.exe" "$bin/bench/system_yardstick.exe" "$bin/ui/korvane.exe")
   run "$bin/bench/listing_bench.exe" clean
-  # One untimed start of each warms the prefix and the file cache.
-  run "$bin/bench/start_timer.exe" 1 "$bin/bench/empty_window.exe" "$bin/ui/korvane.exe" >/dev/null
-  echo "plain $(run "$bin/bench/start_timer.exe" "$runs" "$bin/bench/empty_window.exe" "$bin/ui/korvane.exe" | tr "\n" "\t")"
+  # One untimed round warms the prefix and the file cache.
+  run "$bin/bench/start_timer.exe" 1 "${programs[@]}" >/dev/null
+  run "$bin/bench/start_timer.exe" "$rounds" "${programs[@]}" > "$out/plain"
+  for ((i = 0; i < rounds; i++)); do run "$bin/bench/startup_phases.exe"; done > "$out/phases"
   run "$bin/bench/listing_bench.exe" populate 10000
-  echo "crowded $(run "$bin/bench/start_timer.exe" "$runs" "$bin/ui/korvane.exe" | tr "\n" "\t")"
-  echo "listing $(run "$bin/bench/listing_bench.exe" measure "$runs")"
+  run "$bin/bench/start_timer.exe" "$rounds" "${programs[0]}" "${programs[2]}" > "$out/crowded"
+  run "$bin/bench/listing_bench.exe" measure "$rounds" > "$out/listing"
   run "$bin/bench/listing_bench.exe" clean
   wineserver -k
-' _ "$bin" "$RUNS" | tr -d '\r' > "$results"
-cat "$results"
+' _ "$bin" "$ROUNDS" "$results"
+for f in plain phases crowded listing; do tr -d '\r' < "$results/$f" > "$results/$f.txt"; done
 
-python3 - "$results" "$bin/ui/korvane.exe" "$RUNS" <<'PY'
-import os, platform, subprocess, sys, datetime
-lines = {l.split(' ', 1)[0]: l.split(' ', 1)[1].split('\t') for l in open(sys.argv[1]) if ' ' in l}
-exe, runs = sys.argv[2], sys.argv[3]
-plain, crowded, listing = lines['plain'], lines['crowded'], lines['listing']
-empty_ms, empty_ws, empty_commit = float(plain[1]), int(plain[3]), int(plain[4])
-korv_ms, korv_ws, korv_commit = float(plain[6]), int(plain[8]), int(plain[9])
-crowd_ms = float(crowded[1])
-bare_ms, list_ms, list_ratio = float(listing[0]), float(listing[1]), float(listing[2])
+python3 - "$results" "$bin/ui/korvane.exe" "$ROUNDS" <<'PY'
+import datetime, os, platform, statistics, subprocess, sys
+
+results, exe, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+LIMIT_BYTES = 512 * 1024
+
+def rows(name):
+    return [line.split('\t') for line in open(os.path.join(results, name + '.txt')) if line.strip()]
+
+def quartiles(values):
+    values = list(values)
+    if len(values) < 2:
+        return values[0], values[0], values[0]
+    q = statistics.quantiles(sorted(values), n=4, method='inclusive')
+    return q[0], statistics.median(values), q[2]
+
+def starts(name):
+    """Per program: start ms by round, peak working set and commit (KiB) by round."""
+    runs = {}
+    for round_, program, ms, ws, commit in rows(name):
+        entry = runs.setdefault(int(program), {'ms': {}, 'ws': [], 'commit': []})
+        entry['ms'][int(round_)] = float(ms)
+        entry['ws'].append(int(ws))
+        entry['commit'].append(int(commit))
+    return runs
+
+def ratio(runs, a, b):
+    """Program a's start over program b's, round by round: quartiles."""
+    return quartiles([runs[a]['ms'][r] / runs[b]['ms'][r] for r in runs[a]['ms']])
+
+def spread(q, unit='x', digits=2):
+    low, mid, high = q
+    return f"**{mid:.{digits}f}{unit}** ({low:.{digits}f} to {high:.{digits}f})"
+
+plain = starts('plain')
+EMPTY, SYSTEM, KORVANE = 0, 1, 2
+vs_empty = ratio(plain, KORVANE, EMPTY)
+vs_system = ratio(plain, KORVANE, SYSTEM)
+system_vs_empty = ratio(plain, SYSTEM, EMPTY)
+def fastest(p):
+    return min(plain[p]['ms'].values())
+ws = {p: statistics.median(plain[p]['ws']) for p in plain}
+commit = {p: statistics.median(plain[p]['commit']) for p in plain}
+ws_over_system = ws[KORVANE] - ws[SYSTEM]
+
+crowded = starts('crowded')
+crowded_vs_empty = ratio(crowded, 1, 0)
+crowded_ms = statistics.median(crowded[1]['ms'].values())
+korvane_ms = statistics.median(plain[KORVANE]['ms'].values())
+
+listing = [[float(v) for v in row] for row in rows('listing')]
+names_ms = statistics.median(r[0] for r in listing)
+data_ms = statistics.median(r[1] for r in listing)
+list_ms = statistics.median(r[2] for r in listing)
+list_vs_names = quartiles([r[2] / r[0] for r in listing])
+list_vs_data = quartiles([r[2] / r[1] for r in listing])
+
+steps = [
+    "Process creation until the program's entry (Wine starting a process from the shell, "
+    "the loader, the DLLs, the C++ start; more than for a start from a Windows program)",
+    "Common controls and COM (`TApplication::Initialize`)",
+    "Main window made (`CreateForm(Form1)`, its `FormCreate` included)",
+    "Folder window made (`CreateForm(Form2)`)",
+    "About window made (`CreateForm(Form3)`, the picture decoded)",
+    "Main window shown (`FormShow`: the listing)",
+    "Messages waiting then handled (the first painting)",
+]
+phases = [[float(v) for v in row] for row in rows('phases')]
+step_medians = [statistics.median(r[i] for r in phases) for i in range(len(steps))]
+step_quartiles = [quartiles([r[i] for r in phases]) for i in range(len(steps))]
+own = [sum(r[1:]) for r in phases]
+
+size = os.path.getsize(exe)
+debug = os.path.join(os.path.dirname(exe), 'korvane.debug')
 cpu = next((l.split(':', 1)[1].strip() for l in open('/proc/cpuinfo') if l.startswith('model name')), 'unknown')
 wine = subprocess.run(['wine', '--version'], capture_output=True, text=True).stdout.strip()
-size = os.path.getsize(exe)
-doc = f"""# Benchmarks
+load = open('/proc/loadavg').read().split()[0]
 
-Measured on {datetime.date.today().isoformat()} by `bench/run-benchmarks.sh` on {cpu}
-({os.cpu_count()} cores), {platform.system()} {platform.release()}, {wine}, Xvfb display.
-Times are medians of {runs} starts, from process start until the program shows a
-window and waits for input (`start_timer.exe`: `CreateProcess`, then
-`WaitForInputIdle` and a visible top-level window); memory is the peak working
-set and peak committed memory of the process at that moment.
+def met(ok):
+    return 'yes' if ok else '**no**'
 
-## Start-up
+goal_rows = [
+    ("Start to idle main window, against the empty window", "at most 1.25x",
+     spread(vs_empty), met(vs_empty[1] <= 1.25)),
+    ("Start to idle main window, against the system yardstick", "at most 1.15x",
+     spread(vs_system), met(vs_system[1] <= 1.15)),
+    ("Listing of the crowded key, against the names-only loop", "at most 1.1x",
+     spread(list_vs_names), met(list_vs_names[1] <= 1.10)),
+    ("`korvane.exe` as shipped", "at most 512 KiB",
+     f"{size / 1024:.0f} KiB", met(size <= LIMIT_BYTES)),
+    ("Peak working set, over the system yardstick", "at most 2048 KiB",
+     f"{ws_over_system:+.0f} KiB", met(ws_over_system <= 2048)),
+]
 
-| Program | Median start (ms) | Peak working set (KiB) | Peak commit (KiB) |
-|---|---|---|---|
-| Empty Win32 window (`bench/empty_window.cpp`) | {empty_ms:.1f} | {empty_ws} | {empty_commit} |
-| Korvane, empty Run key | {korv_ms:.1f} | {korv_ws} | {korv_commit} |
+names = ["Empty Win32 window (`bench/empty_window.cpp`)",
+         "System yardstick (the same, with Korvane's manifest, `InitCommonControlsEx`, shell32 and ole32)",
+         "Korvane, empty Run key"]
 
-Korvane takes **{korv_ms / empty_ms:.2f}x** the time of the empty window. Beyond
-what the empty window does, it loads the themed common controls, the shell and
-COM libraries, creates three windows (the folder and about windows hidden, the
-about picture decoded) with their fonts, and reads the Run key before showing
-the main window; timed inside the program once under Wine, creating the main
-window took about 45 ms, the other two about 20 ms together, and showing the
-main window (listing included) about 30 ms.
-
-## A crowded Run key
-
-The Run key holds 10,000 values of other programs and all 24 drive names with
-`subst` commands.
-
-| Measure | ms |
-|---|---|
-| Korvane start, crowded key (24 lines listed) | {crowd_ms:.1f} |
-| Bare loop: `RegEnumValueW` over every value with its data | {bare_ms:.1f} |
-| Korvane's listing of the same key (`ListRecordedMappings`) | {list_ms:.1f} |
-
-The listing costs **{list_ratio:.2f}x** the bare loop; the crowded key adds
-{crowd_ms - korv_ms:.1f} ms to Korvane's start.
-
-## Size
-
-`korvane.exe` (static, stripped of nothing, Release): {size:,} bytes ({size / 1024:.0f} KiB).
-"""
+out = []
+w = out.append
+w("# Benchmarks\n")
+w(f"Measured on {datetime.date.today().isoformat()} by `bench/run-benchmarks.sh` on {cpu} "
+  f"({os.cpu_count()} cores, load average {load} at the end), {platform.system()} {platform.release()}, "
+  f"{wine}, Xvfb display.\n")
+w(f"Each start is timed from process start until the program shows a window and waits for input "
+  f"(`start_timer.exe`: `CreateProcess`, then `WaitForInputIdle` and a visible top-level window); "
+  f"memory is the peak working set and peak committed memory of the process at that moment. "
+  f"The programs are started in turn, round after round ({rounds} rounds, the first to start "
+  f"changing each round), so that the machine's drift falls on all alike; a ratio is taken "
+  f"within each round, and shown as the median with the middle half of the rounds in brackets.\n")
+w("## Goals\n")
+w("| Goal | Limit | Measured | Met |")
+w("|---|---|---|---|")
+for row in goal_rows:
+    w("| " + " | ".join(row) + " |")
+w("")
+w("## Start-up\n")
+w("| Program | Median start (ms) | Fastest (ms) | Peak working set (KiB) | Peak commit (KiB) |")
+w("|---|---|---|---|---|")
+for p, name in enumerate(names):
+    times = list(plain[p]['ms'].values())
+    w(f"| {name} | {statistics.median(times):.1f} | {min(times):.1f} | {ws[p]:.0f} | {commit[p]:.0f} |")
+w("")
+w(f"Korvane takes {spread(vs_empty)} the time of the empty window and {spread(vs_system)} that "
+  f"of the system yardstick; the system yardstick itself takes {spread(system_vs_empty)} the "
+  f"empty window's: that much of Korvane's start is the system's share (the themed common "
+  f"controls, the shell and COM), the rest Korvane's own work. On a busy machine the "
+  f"fastest starts are the least disturbed: fastest to fastest, Korvane takes "
+  f"{fastest(KORVANE) / fastest(EMPTY):.2f}x the empty window and "
+  f"{fastest(KORVANE) / fastest(SYSTEM):.2f}x the system yardstick.\n")
+w("### Where the start-up time goes\n")
+w(f"Timed inside the program by `bench/startup_phases.cpp`, which runs the steps of "
+  f"`ui/main.cpp` with a clock around each ({rounds} starts, medians, the middle half in brackets):\n")
+w("| Step | ms |")
+w("|---|---|")
+for name, median_, q in zip(steps, step_medians, step_quartiles):
+    w(f"| {name} | {median_:.1f} ({q[0]:.1f} to {q[2]:.1f}) |")
+w(f"| Korvane's own work from its entry to the first painting done | {statistics.median(own):.1f} |")
+w("")
+w("## A crowded Run key\n")
+w("The Run key holds 10,000 values of other programs and all 24 drive names with `subst` commands.\n")
+w("| Measure | Median ms |")
+w("|---|---|")
+w(f"| Korvane start, crowded key (24 lines listed) | {crowded_ms:.1f} |")
+w(f"| Names-only loop: `RegEnumValueW` over every value, names only | {names_ms:.1f} |")
+w(f"| Loop over every value with its data | {data_ms:.1f} |")
+w(f"| Korvane's listing of the same key (`ListRecordedMappings`) | {list_ms:.1f} |")
+w("")
+w(f"The listing costs {spread(list_vs_names)} the names-only loop (and {spread(list_vs_data)} the "
+  f"loop that also reads every value's data); the crowded key adds {crowded_ms - korvane_ms:.1f} ms "
+  f"to Korvane's start, which then takes {spread(crowded_vs_empty)} the empty window's.\n")
+w("## Size\n")
+w(f"`korvane.exe` as shipped (static, Release, stripped; the installer and the zip carry this "
+  f"file): {size:,} bytes ({size / 1024:.0f} KiB), limit 512 KiB (checked by the test "
+  f"`shipped_exe_size`). Its symbols are kept beside the build in `korvane.debug` "
+  + (f"({os.path.getsize(debug) / 1024:.0f} KiB)" if os.path.exists(debug) else "") +
+  ", found by debuggers through the exe's debug link.\n")
+doc = "\n".join(out)
+notes = os.path.join(os.environ['KORVANE_ROOT'], 'bench', 'benchmarks-notes.md')
+if os.path.exists(notes):
+    doc += "\n" + open(notes).read()
 open('docs/benchmarks.md', 'w').write(doc)
 print(doc)
 PY

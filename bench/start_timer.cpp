@@ -1,6 +1,10 @@
-// Starts each program several times and measures how long it takes until it
-// shows a window and waits for input, and its peak memory then.
-// Usage: start_timer <runs> <program> [<program> ...]
+// Starts programs round after round, each program once per round (the first
+// one to start turning from round to round), and measures how long each takes
+// until it shows a window and waits for input, and its peak memory then. The
+// machine's drift over the rounds so falls on every program alike.
+// Usage: start_timer <rounds> <program> [<program> ...]
+// Prints one line per start: round, program's place in the arguments (from 0),
+// milliseconds, peak working set KiB, peak commit KiB.
 #include <windows.h>
 #include <psapi.h>
 
@@ -8,7 +12,6 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
-#include <vector>
 
 #include "platform/handles.h"
 
@@ -76,31 +79,22 @@ bool Measure(const std::wstring& program, Sample& sample) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fwprintf(stderr, L"usage: start_timer <runs> <program>...\n");
+        std::fwprintf(stderr, L"usage: start_timer <rounds> <program>...\n");
         return 2;
     }
-    const int runs = std::max(1, _wtoi(argv[1]));
-    for (int p = 2; p < argc; ++p) {
-        std::vector<Sample> samples;
-        for (int run = 0; run < runs; ++run) {
+    const int rounds = std::max(1, _wtoi(argv[1]));
+    const int programs = argc - 2;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < programs; ++turn) {
+            const int program = (round + turn) % programs;
             Sample sample;
-            if (!Measure(argv[p], sample)) {
-                std::fwprintf(stderr, L"%ls: no window\n", argv[p]);
+            if (!Measure(argv[2 + program], sample)) {
+                std::fwprintf(stderr, L"%ls: no window\n", argv[2 + program]);
                 return 1;
             }
-            samples.push_back(sample);
+            std::wprintf(L"%d\t%d\t%.2f\t%zu\t%zu\n", round, program, sample.milliseconds,
+                         sample.peakWorkingSet / 1024, sample.peakCommit / 1024);
         }
-        std::sort(samples.begin(), samples.end(),
-                  [](const Sample& a, const Sample& b) { return a.milliseconds < b.milliseconds; });
-        const Sample& median = samples[samples.size() / 2];
-        SIZE_T peakSet = 0, peakCommit = 0;
-        for (const Sample& s : samples) {
-            peakSet = std::max(peakSet, s.peakWorkingSet);
-            peakCommit = std::max(peakCommit, s.peakCommit);
-        }
-        // One line per program: name, median ms, fastest ms, peak working set KiB, peak commit KiB.
-        std::wprintf(L"%ls\t%.1f\t%.1f\t%zu\t%zu\n", argv[p], median.milliseconds,
-                     samples.front().milliseconds, peakSet / 1024, peakCommit / 1024);
     }
     return 0;
 }

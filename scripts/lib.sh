@@ -3,7 +3,9 @@ set -euo pipefail
 
 KORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KORVANE_CACHE="${KORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvane}"
-LIBJPEG_PREFIX="$KORVANE_CACHE/libjpeg-turbo-mingw64"
+# The folder's name changes whenever the build flags below change, so that a
+# library built with older flags is not used again.
+LIBJPEG_PREFIX="$KORVANE_CACHE/libjpeg-turbo-mingw64-small1"
 
 say() { printf '\033[1m== %s\033[0m\n' "$*"; }
 
@@ -39,6 +41,10 @@ RUN_PACKAGES=(xvfb xauth xdotool imagemagick fonts-liberation x11-utils)
 
 # Debian has no MinGW build of libjpeg, so build the static library from
 # Debian's own source package once and keep it outside the source tree.
+# Korvane decodes one small picture: the library is built for size, without
+# the SIMD code (most of its bulk, and fast only for large pictures), the
+# arithmetic coding and the environment look-up, and with the C runtime's own
+# stdio, not MinGW's larger replacement.
 ensure_libjpeg() {
   if [ -f "$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo/libjpeg-turboConfig.cmake" ]; then
     return
@@ -56,14 +62,16 @@ SRC
     _apt_updated=0
   fi
   apt_update_once
-  local work="$KORVANE_CACHE/libjpeg-src"
+  local work="$LIBJPEG_PREFIX-src"
   rm -rf "$work" && mkdir -p "$work"
   (cd "$work" && apt-get source -qq libjpeg-turbo >/dev/null 2>&1)
   local src
   src="$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)"
   cmake -S "$src" -B "$work/build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$KORVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF \
+    -DWITH_SIMD=OFF -DWITH_ARITH_ENC=OFF -DWITH_ARITH_DEC=OFF \
+    -DCMAKE_C_FLAGS="-ffunction-sections -fdata-sections -DNO_GETENV -D__USE_MINGW_ANSI_STDIO=0" \
     -DCMAKE_INSTALL_PREFIX="$LIBJPEG_PREFIX" >/dev/null
   cmake --build "$work/build" -j"$(nproc)" >/dev/null
   cmake --install "$work/build" >/dev/null

@@ -134,10 +134,23 @@ void TForm1::FormShow() {
     if (!startup_) {
         return;
     }
-    startup_->Store().ListRecordedMappings([this](const std::wstring& line) {
-        Memo1.AppendLine(line);
+    // Widened once after the lines, not once per line (each widening moves the
+    // window); also when a value that cannot be read ends the listing.
+    bool listed = false;
+    try {
+        startup_->Store().ListRecordedMappings([this, &listed](const std::wstring& line) {
+            Memo1.AppendLine(line);
+            listed = true;
+        });
+    } catch (...) {
+        if (listed) {
+            ShowWideView();
+        }
+        throw;
+    }
+    if (listed) {
         ShowWideView();
-    });
+    }
 }
 
 void TForm1::ShowNarrowView() {
