@@ -14,6 +14,9 @@ python3 "$here/make-pictures.py" "$work"
 # from 100 to 200 % (and 64 for the large views).
 convert "$work"/disk16.pam "$work"/disk20.pam "$work"/disk24.pam "$work"/disk32.pam \
     "$work"/disk40.pam "$work"/disk48.pam "$work"/disk64.pam "$here/korvane.ico"
+# The larger images as PNG, which Windows reads in icons since Vista: a third
+# of the bytes.
+python3 "$here/pack-icon.py" "$here/korvane.ico" 40
 
 # 24-bit bitmaps; BMP3 keeps the plain BITMAPINFOHEADER that every loader reads.
 # The glyphs come in their design size and drawn again for more DPI.
