@@ -36,6 +36,8 @@ class TForm2 : public TForm {
 
   private:
     void MapChosenFolder(const std::wstring& path);
+    // The free-name list as while the window is open: its name ticked, locked.
+    void HoldFreeNames();
     void FocusAgain();
 
     std::wstring chosenName_;

@@ -5,6 +5,9 @@
 //                              screen rectangle, text (list items joined by '|')
 //   probe drive <letter>       exit 0 when the drive exists
 //   probe free-names           the drive names not in use, separated by spaces
+//   probe focus                where the keys go: the foreground window's title
+//                              and class, the focused control's class and n-th
+//                              of its class in that window ("-" when none)
 // Titles and texts are UTF-8.
 #include <windows.h>
 
@@ -79,6 +82,53 @@ std::wstring TextOf(HWND control, const std::wstring& className) {
     return escaped;
 }
 
+// One spelling of the system classes, which report themselves in any case.
+std::wstring ClassOf(HWND control) {
+    wchar_t name[128] = {};
+    GetClassNameW(control, name, 128);
+    for (const wchar_t* known : {L"ListBox", L"Edit", L"Button"}) {
+        if (_wcsicmp(name, known) == 0) {
+            return known;
+        }
+    }
+    return name;
+}
+
+int Focus() {
+    HWND foreground = GetForegroundWindow();
+    GUITHREADINFO info{sizeof info};
+    if (!foreground || !GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info)) {
+        return 1;
+    }
+    wchar_t title[256] = {};
+    GetWindowTextW(foreground, title, 256);
+    std::wstring focusClass = L"-";
+    int index = -1;
+    if (info.hwndFocus && info.hwndFocus != foreground && IsChild(foreground, info.hwndFocus)) {
+        struct Walk {
+            HWND target;
+            std::wstring className;
+            int index;
+        } walk{info.hwndFocus, ClassOf(info.hwndFocus), 0};
+        EnumChildWindows(
+            foreground,
+            [](HWND control, LPARAM context) -> BOOL {
+                auto* w = reinterpret_cast<Walk*>(context);
+                if (control == w->target) {
+                    return FALSE;
+                }
+                w->index += ClassOf(control) == w->className ? 1 : 0;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&walk));
+        focusClass = walk.className;
+        index = walk.index;
+    }
+    std::printf("%s\t%s\t%s\t%d\n", Utf8(title).c_str(), Utf8(ClassOf(foreground)).c_str(),
+                Utf8(focusClass).c_str(), index);
+    return 0;
+}
+
 int Controls(HWND window) {
     struct Walk {
         std::map<std::wstring, int> seen;
@@ -140,6 +190,9 @@ int main() {
         const int bit = args[2][0] - 'A';
         return (GetLogicalDrives() >> bit) & 1u ? 0 : 1;
     }
+    if (command == "focus") {
+        return Focus();
+    }
     if (command == "free-names") {
         for (const std::wstring& name :
              korvane::FreeNames(korvane::InstalledLetters(GetLogicalDrives()))) {
@@ -148,6 +201,7 @@ int main() {
         std::printf("\n");
         return 0;
     }
-    std::fprintf(stderr, "usage: probe window|controls <title> | drive <letter> | free-names\n");
+    std::fprintf(stderr,
+                 "usage: probe window|controls <title> | drive <letter> | free-names | focus\n");
     return 2;
 }
