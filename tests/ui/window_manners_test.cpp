@@ -233,7 +233,8 @@ TEST_F(WindowMannersTest, TheSecondaryWindowsStayOffTheTaskbarWithoutStayingAbov
     ClickLabel(Form1->ReactiveLabel3);
     ASSERT_TRUE(PumpUntil([] { return Active(*Form3); }));
     const RECT placed = {Form3->Left(), Form3->Top()};
-    SetActiveWindow(Form1->Handle());  // the user clicks the main window
+    // What a click on the main window does: to the top of its owner group, active.
+    SetWindowPos(Form1->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ASSERT_TRUE(PumpUntil([] { return Active(*Form1); }));
     EXPECT_TRUE(Above(Form1->Handle(), Form3->Handle())) << "the main window came to the front";
 

@@ -262,6 +262,7 @@ void TForm::Show() {
         if (IsIconic(Handle())) {
             ShowWindow(Handle(), SW_RESTORE);
         }
+        SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         SetForegroundWindow(Handle());
         return;
     }
