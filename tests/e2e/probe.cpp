@@ -96,7 +96,8 @@ std::wstring ClassOf(HWND control) {
 
 int Focus() {
     HWND foreground = GetForegroundWindow();
-    GUITHREADINFO info{sizeof info};
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
     if (!foreground || !GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info)) {
         return 1;
     }

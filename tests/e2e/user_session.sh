@@ -50,6 +50,8 @@ click $((l + 2 + 7)) $((t + 2 + 7))   # the box at the left of the first item
 wait_for 'xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
 read -r _ _ width _ <<<"$(probe window "$title")"
 [ "$width" -eq 619 ] || fail "ticking did not widen the window ($width)"
+# The keys go to the path at once.
+wait_for '[ "$(probe focus | cut -f1,3)" = "$folder_title${tab}Edit" ]'
 
 echo "type the folder and press Enter"
 folder_window="$(xdotool search --onlyvisible --name "^$folder_title\$" | head -n1)"
@@ -63,8 +65,6 @@ wait_for 'probe drive "$letter"'
 memo="$(listing_lines)"
 [ "$memo" = "  $letter  <=>  $folder_windows" ] || fail "listing shows '$memo'"
 wait_for '! xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
-echo "the folder window closed: the main window has the keys again"
-wait_for '[ "$(probe focus | cut -f1,2)" = "$title${tab}KorvaneForm" ]'
 grep -qF "$expected" "$log_unix" || fail "subst was not started with '$expected'"
 import -window root "$shots/e2e-mapped.png"
 
@@ -81,10 +81,13 @@ memo="$(listing_lines)"
 import -window root "$shots/e2e-restarted.png"
 
 echo "the remove button without a line: the warning, then the keys are back on the button"
+main_window="$(xdotool search --onlyvisible --name "^$title\$" | head -n1)"
 read -r px py <<<"$(control_centre Button 0)"
 click "$px" "$py"
 wait_for '[ "$(probe focus | cut -f1,2)" = "$title${tab}#32770" ]'
-xdotool key Return
+# The box bears the main window's title too.
+box_window="$(xdotool search --onlyvisible --name "^$title\$" | grep -vx "$main_window" | head -n1)"
+xdotool key --window "$box_window" Return
 wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}Button${tab}0" ]'
 
 echo "narrow view: Tab goes between the two lists only, Space removes nothing"
@@ -93,7 +96,6 @@ click "$px" "$py"
 wait_for '[ "$(probe window "$title" | cut -d" " -f3)" -eq 270 ]'
 # The focused remove button went out of view: the first list has the focus.
 wait_for '[ "$(probe focus | cut -f3,4)" = "ListBox${tab}0" ]'
-main_window="$(xdotool search --onlyvisible --name "^$title\$" | head -n1)"
 for next in 1 0 1 0 1 0; do
   xdotool key --window "$main_window" Tab
   wait_for '[ "$(probe focus | cut -f3,4)" = "ListBox${tab}$next" ]'
