@@ -60,7 +60,7 @@ TEST_F(WindowMannersTest, AMessageBoxBelongsToTheActiveWindowAndGivesItsFocusBac
     };
     const Case cases[] = {
         {"main window",
-         [] () -> TForm& {
+         []() -> TForm& {
              Form1->CheckListBox1.SetFocus();
              return *Form1;
          },

@@ -85,9 +85,8 @@ HWND TApplication::OwnerWindow() {
             RegisterClassExW(&windowClass);
         }
         // Never shown: a tool window stays off the taskbar and out of Alt+Tab.
-        ownerWindow_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0,
-                                           0, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                           nullptr));
+        ownerWindow_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0,
+                                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
     }
     return ownerWindow_.get();
 }

@@ -75,8 +75,7 @@ TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
     // Forms after the first belong to the application's hidden window: no
     // taskbar button of their own, yet the main form can come in front of
     // them. The main form takes them along when it is minimised.
-    HWND owner =
-        Application && Application->MainForm() ? Application->OwnerWindow() : nullptr;
+    HWND owner = Application && Application->MainForm() ? Application->OwnerWindow() : nullptr;
     CreateWindowExW(exStyle, kFormClass, params.caption.c_str(), style, CW_USEDEFAULT,
                     CW_USEDEFAULT, width, height, owner, nullptr, GetModuleHandleW(nullptr), this);
 }

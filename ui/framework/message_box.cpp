@@ -47,8 +47,7 @@ void ShowBox(const std::wstring& text, UINT icon) {
     }
     HWND focus = GetFocus();
     std::pair<HWND, std::vector<HWND>> others{owner, {}};
-    EnumThreadWindows(GetCurrentThreadId(), DisableOtherWindow,
-                      reinterpret_cast<LPARAM>(&others));
+    EnumThreadWindows(GetCurrentThreadId(), DisableOtherWindow, reinterpret_cast<LPARAM>(&others));
     MessageBoxW(owner, text.c_str(), Title().c_str(), MB_OK | MB_SETFOREGROUND | icon);
     for (HWND window : others.second) {
         if (IsWindow(window)) {
