@@ -82,6 +82,10 @@ TForm2::TForm2()
     SendMessageW(Edit1.Handle(), EM_LIMITTEXT, 0, 0);
     OnCreate = [this] { FormCreate(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+    // Minimised, the window gives the free-name list back: ticking a name then
+    // brings it back for that name.
+    OnMinimize = [] { Form1->ReleaseFreeNames(); };
+    OnRestore = [this] { HoldFreeNames(); };
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
     BitBtn2.OnClick = [this] { BitBtn2Click(); };
     BitBtn3.OnClick = [this] { BitBtn3Click(); };
@@ -90,6 +94,17 @@ TForm2::TForm2()
 void TForm2::ShowForName(const std::wstring& letter) {
     chosenName_ = letter;
     Show();
+    // Ready for a path to be typed or pasted over the last one.
+    Edit1.SetFocus();
+    SendMessageW(Edit1.Handle(), EM_SETSEL, 0, -1);
+}
+
+void TForm2::HoldFreeNames() {
+    TCheckListBox& freeNames = Form1->CheckListBox1;
+    if (const int index = freeNames.IndexOf(chosenName_); index >= 0) {
+        freeNames.SetChecked(index, true);
+    }
+    freeNames.SetEnabled(false);
 }
 
 void TForm2::FormCreate() {

@@ -38,6 +38,8 @@ class TForm2 : public TForm {
     // Maps, records and lists the chosen name; false when it could not be
     // recorded (nothing is left of it then, and the window stays open).
     bool MapChosenFolder(const std::wstring& folder);
+    // The free-name list as while the window is open: its name ticked, locked.
+    void HoldFreeNames();
     void FocusAgain();
 
     std::wstring chosenName_;

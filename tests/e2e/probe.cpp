@@ -12,6 +12,9 @@
 //   probe run-key read-only|writable
 //                              the Run key's access list: as a standard user meets
 //                              it on Windows (changes refused), or open to all
+//   probe focus                where the keys go: the foreground window's title
+//                              and class, the focused control's class and n-th
+//                              of its class in that window ("-" when none)
 // Titles and texts are UTF-8.
 #include <windows.h>
 #include <sddl.h>
@@ -90,6 +93,54 @@ std::wstring TextOf(HWND control, const std::wstring& className) {
         escaped += c == L'\r' ? L"\\r" : c == L'\n' ? L"\\n" : std::wstring(1, c);
     }
     return escaped;
+}
+
+// One spelling of the system classes, which report themselves in any case.
+std::wstring ClassOf(HWND control) {
+    wchar_t name[128] = {};
+    GetClassNameW(control, name, 128);
+    for (const wchar_t* known : {L"ListBox", L"Edit", L"Button"}) {
+        if (_wcsicmp(name, known) == 0) {
+            return known;
+        }
+    }
+    return name;
+}
+
+int Focus() {
+    HWND foreground = GetForegroundWindow();
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!foreground || !GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info)) {
+        return 1;
+    }
+    wchar_t title[256] = {};
+    GetWindowTextW(foreground, title, 256);
+    std::wstring focusClass = L"-";
+    int index = -1;
+    if (info.hwndFocus && info.hwndFocus != foreground && IsChild(foreground, info.hwndFocus)) {
+        struct Walk {
+            HWND target;
+            std::wstring className;
+            int index;
+        } walk{info.hwndFocus, ClassOf(info.hwndFocus), 0};
+        EnumChildWindows(
+            foreground,
+            [](HWND control, LPARAM context) -> BOOL {
+                auto* w = reinterpret_cast<Walk*>(context);
+                if (control == w->target) {
+                    return FALSE;
+                }
+                w->index += ClassOf(control) == w->className ? 1 : 0;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&walk));
+        focusClass = walk.className;
+        index = walk.index;
+    }
+    std::printf("%s\t%s\t%s\t%d\n", Utf8(title).c_str(), Utf8(ClassOf(foreground)).c_str(),
+                Utf8(focusClass).c_str(), index);
+    return 0;
 }
 
 int Controls(HWND window) {
@@ -172,6 +223,9 @@ int main() {
         const int bit = args[2][0] - 'A';
         return (GetLogicalDrives() >> bit) & 1u ? 0 : 1;
     }
+    if (command == "focus") {
+        return Focus();
+    }
     if (command == "free-names") {
         for (const std::wstring& name :
              korvane::FreeNames(korvane::InstalledLetters(GetLogicalDrives()))) {
@@ -206,7 +260,7 @@ int main() {
         return SetRunKeyRights(args[2]);
     }
     std::fprintf(stderr,
-                 "usage: probe window|controls <title> | drive <letter> | free-names | target "
-                 "<letter> | box <title> | run-key read-only|writable\n");
+                 "usage: probe window|controls <title> | drive <letter> | free-names | focus | "
+                 "target <letter> | box <title> | run-key read-only|writable\n");
     return 2;
 }

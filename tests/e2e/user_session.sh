@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Korvane worked from outside, as a person would, with mouse and keyboard:
-# tick a free name in its tick box, type a folder (with a trailing backslash),
-# press Enter. With the Run key refusing changes, as it does for a standard
-# user, the elevated run cannot record the drive either: a message, and no
-# drive, value or line is left. With the key open, Enter again: the listing
-# line, the Run value and the drive standing for the folder are there. Start
-# again: the mapping is listed and the window is wide. Click the line, press
-# the remove button: the value is gone and the name is free again.
+# tick a free name in its tick box (the keys then go to the path), type a
+# folder with a trailing backslash, press Enter. With the Run key refusing
+# changes, as it does for a standard user, the elevated run cannot record the
+# drive either: a message, and no drive, value or line is left. With the key
+# open, OK again: the listing line, the Run value and the drive standing for
+# the folder are there. Start again: the mapping is listed and the window is
+# wide. The remove button without a line warns and leaves the keys on the
+# button; in the narrow view the keys reach only the lists. Click the line,
+# press the remove button: the value is gone and the name is free again.
 # Usage: user_session.sh <wine emulator> <prefix> <korvane.exe> <probe.exe> [<screenshot dir>]
 set -euo pipefail
 emulator="$1" prefix="$2" korvane="$3" probe="$4" shots="${5:-$(dirname "$korvane")}"
@@ -19,6 +21,7 @@ log_unix="$prefix/drive_c/users/Public/korvane-e2e-subst.log"
 subst_log='C:\users\Public\korvane-e2e-subst.log'
 
 source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
+tab=$'\t'
 
 letter=""
 cleanup() {
@@ -51,6 +54,8 @@ click $((l + 2 + 7)) $((t + 2 + 7))   # the box at the left of the first item
 wait_for 'xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
 read -r _ _ width _ <<<"$(probe window "$title")"
 [ "$width" -eq 619 ] || fail "ticking did not widen the window ($width)"
+# The keys go to the path at once.
+wait_for '[ "$(probe focus | cut -f1,3)" = "$folder_title${tab}Edit" ]'
 
 echo "a Run key that refuses changes: type the folder with a trailing backslash, press Enter"
 probe run-key read-only || fail "could not lock the Run key"
@@ -99,6 +104,33 @@ read -r _ _ width _ <<<"$(probe window "$title")"
 memo="$(listing_lines)"
 [ "$memo" = "  $letter  <=> $folder_windows" ] || fail "stored listing shows '$memo'"
 import -window root "$shots/e2e-restarted.png"
+
+echo "the remove button without a line: the warning, then the keys are back on the button"
+main_window="$(xdotool search --onlyvisible --name "^$title\$" | head -n1)"
+read -r px py <<<"$(control_centre Button 0)"
+click "$px" "$py"
+wait_for '[ "$(probe focus | cut -f1,2)" = "$title${tab}#32770" ]'
+# The box bears the main window's title too.
+box_window="$(xdotool search --onlyvisible --name "^$title\$" | grep -vx "$main_window" | head -n1)"
+xdotool key --window "$box_window" Return
+wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}Button${tab}0" ]'
+
+echo "narrow view: Tab goes between the two lists only, Space removes nothing"
+read -r px py <<<"$(control_centre KorvaneReactiveLabel 0)"
+click "$px" "$py"
+wait_for '[ "$(probe window "$title" | cut -d" " -f3)" -eq 270 ]'
+# The focused remove button went out of view: the first list has the focus.
+wait_for '[ "$(probe focus | cut -f3,4)" = "ListBox${tab}0" ]'
+for next in 1 0 1 0 1 0; do
+  xdotool key --window "$main_window" Tab
+  wait_for '[ "$(probe focus | cut -f3,4)" = "ListBox${tab}$next" ]'
+done
+xdotool key --window "$main_window" space Return
+[ -n "$(run_value "$letter")" ] || fail "a key out of sight removed $letter"
+[ "$(listing_lines | wc -l)" -eq 1 ] || fail "the listing lost its line"
+read -r px py <<<"$(control_centre KorvaneReactiveLabel 0)"
+click "$px" "$py"
+wait_for '[ "$(probe window "$title" | cut -d" " -f3)" -eq 619 ]'
 
 echo "click the line, press the remove button"
 read -r l t _ _ <<<"$(control_rect Edit 0)"

@@ -328,6 +328,7 @@ TEST_F(MainWindowTest, TabWalksTheControlsInTheirTabOrder) {
     CreateForms();
     ShowMainForm();
     ASSERT_TRUE(PumpUntil([] { return GetFocus() == Form1->ListBox1.Handle(); }));
+    Form1->ShowWideView();  // the narrow view leaves the last three out of reach
     const HWND order[] = {Form1->CheckListBox1.Handle(), Form1->Memo1.Handle(),
                           Form1->BitBtn1.Handle(), Form1->Edit1.Handle(), Form1->ListBox1.Handle()};
     for (HWND next : order) {

@@ -138,6 +138,7 @@ void ModalBoxWatcher::Loop() {
             SeenBox seen;
             seen.caption = WindowText(box);
             GetWindowRect(box, &seen.rect);
+            seen.owner = GetWindow(box, GW_OWNER);
             EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&seen));
             if (HWND watched = watched_) {
                 seen.ownerWindowsEnabled = IsWindowEnabled(watched) != FALSE;

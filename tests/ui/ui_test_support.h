@@ -35,6 +35,7 @@ struct SeenBox {
     bool stopIcon = false;
     bool anyIcon = false;
     RECT rect{};
+    HWND owner = nullptr;
     bool ownerWindowsEnabled = true;  // whether a watched window could still be used meanwhile
 };
 

@@ -4,12 +4,19 @@
 #include <ole2.h>
 
 #include <optional>
+#include <utility>
 
 #include "ui/framework/guard.h"
 
 namespace korvane::ui {
 
 TApplication* Application = nullptr;
+
+namespace {
+
+constexpr wchar_t kOwnerClass[] = L"KorvaneApplication";
+
+}  // namespace
 
 TApplication::TApplication() {
     Application = this;
@@ -26,6 +33,7 @@ TApplication::~TApplication() {
         }
         owned.form.reset();
     }
+    ownerWindow_.reset();
     // A quit message meant for this run must not end the next loop of the thread.
     MSG quit;
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
@@ -65,6 +73,40 @@ bool TApplication::IsForm(HWND window) const noexcept {
         }
     }
     return false;
+}
+
+HWND TApplication::OwnerWindow() {
+    if (!ownerWindow_) {
+        WNDCLASSEXW windowClass{sizeof windowClass};
+        if (!GetClassInfoExW(GetModuleHandleW(nullptr), kOwnerClass, &windowClass)) {
+            windowClass = {sizeof windowClass};
+            windowClass.lpfnWndProc = DefWindowProcW;
+            windowClass.hInstance = GetModuleHandleW(nullptr);
+            windowClass.lpszClassName = kOwnerClass;
+            RegisterClassExW(&windowClass);
+        }
+        // Never shown: a tool window stays off the taskbar and out of Alt+Tab.
+        ownerWindow_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0,
+                                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    }
+    return ownerWindow_.get();
+}
+
+void TApplication::HideFormsWithMainForm() {
+    for (const OwnedForm& owned : forms_) {
+        if (owned.form.get() != mainForm_ && owned.form->Visible()) {
+            hiddenWithMainForm_.push_back(owned.form->Handle());
+            ShowWindow(owned.form->Handle(), SW_HIDE);
+        }
+    }
+}
+
+void TApplication::ShowFormsWithMainForm() {
+    for (HWND window : std::exchange(hiddenWithMainForm_, {})) {
+        if (IsForm(window)) {
+            ShowWindow(window, SW_SHOWNA);
+        }
+    }
 }
 
 int TApplication::Run() {

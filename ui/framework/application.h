@@ -40,6 +40,12 @@ class TApplication {
 
     TForm* MainForm() const noexcept { return mainForm_; }
     bool IsForm(HWND window) const noexcept;
+    // The hidden window that owns every form but the main one: they stay off
+    // the taskbar without staying above the main form. Made on first use.
+    HWND OwnerWindow();
+    // The main form was minimised or restored: the other forms go with it.
+    void HideFormsWithMainForm();
+    void ShowFormsWithMainForm();
 
     // Shows the main form and handles messages until the main form closes.
     int Run();
@@ -68,6 +74,8 @@ class TApplication {
     std::wstring title_;
     std::vector<OwnedForm> forms_;
     TForm* mainForm_ = nullptr;
+    unique_hwnd ownerWindow_;
+    std::vector<HWND> hiddenWithMainForm_;
     bool terminated_ = false;
     bool oleInitialized_ = false;
 };

@@ -87,10 +87,10 @@ TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
         width = frame.right - frame.left;
         height = frame.bottom - frame.top;
     }
-    // Forms after the first belong to the main form: they stay above it, have
-    // no taskbar button of their own and go with it when it is minimised.
-    HWND owner =
-        Application && Application->MainForm() ? Application->MainForm()->Handle() : nullptr;
+    // Forms after the first belong to the application's hidden window: no
+    // taskbar button of their own, yet the main form can come in front of
+    // them. The main form takes them along when it is minimised.
+    HWND owner = Application && Application->MainForm() ? Application->OwnerWindow() : nullptr;
     CreateWindowExW(exStyle, kFormClass, params.caption.c_str(), style, CW_USEDEFAULT,
                     CW_USEDEFAULT, width, height, owner, nullptr, GetModuleHandleW(nullptr), this);
     FitToMonitor();
@@ -229,6 +229,9 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             OnActivate(wParam);
             return 0;
+        case WM_SIZE:
+            OnSized(wParam);
+            break;
         case WM_CLOSE:
             Close();
             return 0;
@@ -276,8 +279,69 @@ void TForm::OnActivate(WPARAM wParam) {
     if (!target || !IsWindow(target) || !IsChild(Handle(), target) || !IsWindowEnabled(target) ||
         !IsWindowVisible(target)) {
         target = FirstTabStop();
+        // As a dialog does: a text box reached afresh has its text selected.
+        if (target && (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
+            SendMessageW(target, EM_SETSEL, 0, -1);
+        }
     }
     ::SetFocus(target ? target : Handle());
+    // The focus shows from the start, not only once a key has been pressed.
+    SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+void TForm::OnSized(WPARAM kind) {
+    const bool isMain = Application && Application->MainForm() == this;
+    if (kind == SIZE_MINIMIZED) {
+        if (!minimized_) {
+            minimized_ = true;
+            if (isMain) {
+                Application->HideFormsWithMainForm();
+            }
+            if (OnMinimize) {
+                OnMinimize();
+            }
+        }
+        return;
+    }
+    HideControlsOutOfView();
+    if (minimized_) {
+        minimized_ = false;
+        if (isMain) {
+            Application->ShowFormsWithMainForm();
+        }
+        if (OnRestore) {
+            OnRestore();
+        }
+    }
+}
+
+void TForm::HideControlsOutOfView() {
+    const RECT client = ClientRectOf(Handle());
+    bool focusLost = false;
+    for (TControl* control : controls_) {
+        HWND window = control->Handle();
+        if (GetParent(window) != Handle()) {
+            continue;  // inside a panel: in view as far as the panel is
+        }
+        RECT rect = WindowRectOf(window);
+        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&rect), 2);
+        RECT shown{};
+        const bool inView = IntersectRect(&shown, &rect, &client) != FALSE;
+        const auto hidden = std::find(outOfView_.begin(), outOfView_.end(), window);
+        if (!inView && hidden == outOfView_.end() && control->Visible()) {
+            HWND focus = GetFocus();
+            focusLost = focusLost || focus == window || IsChild(window, focus);
+            outOfView_.push_back(window);
+            ShowWindow(window, SW_HIDE);
+        } else if (inView && hidden != outOfView_.end()) {
+            outOfView_.erase(hidden);
+            ShowWindow(window, SW_SHOWNA);
+        }
+    }
+    if (focusLost) {
+        HWND next = FirstTabStop();
+        ::SetFocus(next ? next : Handle());
+    }
 }
 
 HWND TForm::FirstTabStop() const {
@@ -306,6 +370,11 @@ HWND TForm::FirstTabStop() const {
 
 void TForm::Show() {
     if (Visible()) {
+        if (IsIconic(Handle())) {
+            ShowWindow(Handle(), SW_RESTORE);
+        }
+        SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(Handle());
         return;
     }
     if (OnShow) {
@@ -325,10 +394,17 @@ void TForm::Show() {
         }
     }
     shownBefore_ = true;
+    lastFocus_ = nullptr;  // each showing starts at the first control
     ShowWindow(Handle(), SW_SHOW);
 }
 
 void TForm::Hide() {
+    // Handed on before hiding, or the system may activate another program.
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    if (GetActiveWindow() == Handle() && main && main != this && main->Visible() &&
+        IsWindowEnabled(main->Handle()) && !IsIconic(main->Handle())) {
+        SetActiveWindow(main->Handle());
+    }
     ShowWindow(Handle(), SW_HIDE);
 }
 

@@ -46,10 +46,16 @@ class TForm : public TWinControl {
     std::function<void()> OnCreate;
     std::function<void()> OnShow;
     std::function<void(bool& canClose)> OnCloseQuery;
+    // The form was minimised, or restored from minimised.
+    std::function<void()> OnMinimize;
+    std::function<void()> OnRestore;
 
-    // Makes the form visible; does nothing when it is visible already. OnShow
-    // runs first; on the first showing the form is then centred if designed so.
+    // Makes the form visible and active, the focus on the first control in
+    // the tab order. OnShow runs first; on the first showing the form is then
+    // centred if designed so. A visible form is only restored when minimised
+    // and brought to the front, where it is.
     void Show();
+    // Hides the form; when it was the active one, the main form takes over.
     void Hide();
     // Asks OnCloseQuery; then hides the form, or ends the run for the main form.
     void Close();
@@ -101,6 +107,10 @@ class TForm : public TWinControl {
     static LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleCommand(WPARAM wParam);
     void OnActivate(WPARAM wParam);
+    void OnSized(WPARAM kind);
+    // Controls wholly outside the client area are hidden, so that no key
+    // reaches them, and shown again once they are back in it.
+    void HideControlsOutOfView();
     void CenterOnScreen();
     HWND FirstTabStop() const;
     // The outer size the design asks for at a DPI.
@@ -125,6 +135,8 @@ class TForm : public TWinControl {
     unique_hfont hintFont_;
     bool shownBefore_ = false;
     HWND lastFocus_ = nullptr;
+    bool minimized_ = false;
+    std::vector<HWND> outOfView_;
     TControl* defaultButton_ = nullptr;
     TControl* cancelButton_ = nullptr;
     int nextControlId_ = 100;  // clear of IDOK and IDCANCEL

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 #include "ui/framework/application.h"
 
 namespace korvane::ui {
@@ -11,11 +14,55 @@ std::wstring Title() {
     return Application ? Application->Title() : std::wstring();
 }
 
-// Without an owner and task-modal, the box disables every window of the
-// thread and centres itself on the screen.
+// The box belongs to the program's active window, or to the main window.
+HWND BoxOwner() {
+    if (!Application) {
+        return nullptr;
+    }
+    HWND active = GetActiveWindow();
+    if (active && Application->IsForm(active)) {
+        return active;
+    }
+    return Application->MainForm() ? Application->MainForm()->Handle() : nullptr;
+}
+
+BOOL CALLBACK DisableOtherWindow(HWND window, LPARAM context) {
+    auto* others = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(context);
+    if (window != others->first && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        EnableWindow(window, FALSE);
+        others->second.push_back(window);
+    }
+    return TRUE;
+}
+
+// Modal to every window of the program: the box disables its owner, this the
+// others. Centred on the screen, as a box is. When it is dismissed the owner
+// is active again, the focus on the control that had it.
 void ShowBox(const std::wstring& text, UINT icon) {
-    MessageBoxW(nullptr, text.c_str(), Title().c_str(),
-                MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
+    HWND owner = BoxOwner();
+    if (!owner) {
+        MessageBoxW(nullptr, text.c_str(), Title().c_str(),
+                    MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
+        return;
+    }
+    HWND focus = GetFocus();
+    std::pair<HWND, std::vector<HWND>> others{owner, {}};
+    EnumThreadWindows(GetCurrentThreadId(), DisableOtherWindow, reinterpret_cast<LPARAM>(&others));
+    MessageBoxW(owner, text.c_str(), Title().c_str(), MB_OK | MB_SETFOREGROUND | icon);
+    for (HWND window : others.second) {
+        if (IsWindow(window)) {
+            EnableWindow(window, TRUE);
+        }
+    }
+    if (IsWindow(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner)) {
+        if (GetActiveWindow() != owner) {
+            SetActiveWindow(owner);
+        }
+        if (focus && IsWindow(focus) && IsChild(owner, focus) && IsWindowVisible(focus) &&
+            IsWindowEnabled(focus)) {
+            SetFocus(focus);
+        }
+    }
 }
 
 }  // namespace

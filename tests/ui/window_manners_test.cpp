@@ -1,0 +1,327 @@
+// How the three windows hand the activation and the focus to one another:
+// message boxes give them back to the window that had them, closing the folder
+// window activates the main window, each showing starts at the first control,
+// controls out of view take no keys, the secondary windows stay off the
+// taskbar without staying above the main window, and minimised windows come
+// back when asked for.
+#include <windows.h>
+
+#include "core/error.h"
+#include "ui/Unit3.h"
+#include "ui/framework/message_box.h"
+#include "disk_test_support.h"
+
+namespace korvane::ui::testing {
+namespace {
+
+class WindowMannersTest : public ApplicationTest {
+  protected:
+    static void ClickLabel(const TReactiveLabel& label) {
+        ClickAt(label.Handle(), ClientCentre(label.Handle()));
+    }
+    static bool Active(const TForm& form) { return GetActiveWindow() == form.Handle(); }
+    static bool Focused(const TControl& control) { return GetFocus() == control.Handle(); }
+    static void SystemCommand(const TForm& form, WPARAM command) {
+        SendMessageW(form.Handle(), WM_SYSCOMMAND, command, 0);
+        PumpUntil([] { return false; }, 30ms);
+    }
+    // Whether upper comes before lower in the Z order of the top-level windows.
+    static bool Above(HWND upper, HWND lower) {
+        for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+            if (window == upper) {
+                return true;
+            }
+            if (window == lower) {
+                return false;
+            }
+        }
+        return false;
+    }
+    static DWORD UiState(const TControl& control) {
+        return static_cast<DWORD>(SendMessageW(control.Handle(), WM_QUERYUISTATE, 0, 0));
+    }
+    // A start with one recorded mapping (G): the main window opens wide.
+    void StartWithOneMapping() {
+        runKey_->PutString(L"G", L"subst G: C:\\windows");
+        CreateForms();
+        ShowMainForm();
+        ASSERT_EQ(Form1->Memo1.LineCount(), 1);
+    }
+};
+
+TEST_F(WindowMannersTest, AMessageBoxBelongsToTheActiveWindowAndGivesItsFocusBack) {
+    CreateForms();
+    ShowMainForm();
+    struct Case {
+        const char* name;
+        std::function<TForm&()> open;  // activates a window, the focus on a control
+        std::function<TControl&()> focused;
+        bool errorBox;
+    };
+    const Case cases[] = {
+        {"main window",
+         []() -> TForm& {
+             Form1->CheckListBox1.SetFocus();
+             return *Form1;
+         },
+         []() -> TControl& { return Form1->CheckListBox1; }, false},
+        {"folder window, cancel focused",
+         []() -> TForm& {
+             Form2->ShowForName(L"G");
+             Form2->BitBtn3.SetFocus();
+             return *Form2;
+         },
+         []() -> TControl& { return Form2->BitBtn3; }, true},
+        {"about window",
+         []() -> TForm& {
+             ClickLabel(Form1->ReactiveLabel3);
+             return *Form3;
+         },
+         []() -> TControl& { return Form3->BitBtn1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm& form = c.open();
+        ASSERT_TRUE(PumpUntil([&] { return Active(form) && Focused(c.focused()); }));
+        // Every other visible window must be out of reach while the box is up.
+        boxes_->Watch(&form == Form1 ? Form3->Handle() : Form1->Handle());
+        if (c.errorBox) {
+            ShowErrorBox(L"Failed to set data for 'G'");
+        } else {
+            ShowMessage(L"директории такой нет!");
+        }
+        const auto boxes = boxes_->Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, form.Handle());
+        EXPECT_EQ(boxes[0].caption, L"Korvane v 2.0 Vista");
+        if (&form != Form1 || Form3->Visible()) {
+            EXPECT_FALSE(boxes[0].ownerWindowsEnabled) << "another window stayed usable";
+        }
+        const POINT centre{(boxes[0].rect.left + boxes[0].rect.right) / 2,
+                           (boxes[0].rect.top + boxes[0].rect.bottom) / 2};
+        EXPECT_NEAR(centre.x, GetSystemMetrics(SM_CXSCREEN) / 2, 2) << "centred on the screen";
+
+        EXPECT_TRUE(PumpUntil([&] { return Active(form) && Focused(c.focused()); }))
+            << "active: " << WindowText(GetActiveWindow()) << ", focus: " << ClassName(GetFocus());
+        for (HWND window : {Form1->Handle(), Form2->Handle(), Form3->Handle()}) {
+            EXPECT_TRUE(IsWindowEnabled(window)) << WindowText(window);
+        }
+    }
+    Form2->BitBtn3.Click();
+}
+
+TEST_F(WindowMannersTest, TheRemoveButtonsWarningGivesTheFocusBackToTheButton) {
+    CreateForms();
+    ShowMainForm();
+    Form1->ShowWideView();
+    Form1->BitBtn1.SetFocus();
+    ASSERT_TRUE(Focused(Form1->BitBtn1));
+    PressKey(VK_SPACE);  // pressed from the keyboard: the listing is empty
+
+    const auto boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, Form1->Handle());
+    EXPECT_TRUE(PumpUntil([] { return Active(*Form1) && Focused(Form1->BitBtn1); }));
+}
+
+TEST_F(WindowMannersTest, EveryWayOfLeavingTheFolderWindowActivatesTheMainWindow) {
+    CreateForms();
+    ShowMainForm();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Esc", [] { PressKey(VK_ESCAPE); }},
+        {"Enter on a path that is no folder",
+         [] {
+             TypeInto(Form2->Edit1.Handle(), L"C:\\no such folder here");
+             PressKey(VK_RETURN);
+         }},
+        {"close box", [] { SystemCommand(*Form2, SC_CLOSE); }},
+        {"cancel pressed from the keyboard",
+         [] {
+             Form2->BitBtn3.SetFocus();
+             PressKey(VK_SPACE);
+         }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        TickName(L"G");
+        ASSERT_TRUE(PumpUntil([] { return Active(*Form2); }));
+        leave();
+        boxes_->Take();
+        EXPECT_FALSE(Form2->Visible());
+        EXPECT_TRUE(PumpUntil([] { return Active(*Form1); }))
+            << "active: " << WindowText(GetActiveWindow());
+        EXPECT_TRUE(IsChild(Form1->Handle(), GetFocus())) << "the keys go to the main window";
+        EXPECT_TRUE(Form1->CheckListBox1.Enabled());
+    }
+}
+
+TEST_F(WindowMannersTest, EachShowingOfTheFolderWindowStartsInThePathWithItsTextSelected) {
+    CreateForms();
+    ShowMainForm();
+    TickName(L"G");
+    ASSERT_TRUE(PumpUntil([] { return Focused(Form2->Edit1); }));
+    TypeInto(Form2->Edit1.Handle(), L"C:\\old");
+    for (int press = 0; press < 3; ++press) {
+        PressKey(VK_TAB);
+    }
+    ASSERT_TRUE(Focused(Form2->BitBtn3));
+    PressKey(VK_RETURN);  // the focused cancel button
+    ASSERT_FALSE(Form2->Visible());
+
+    TickName(L"G");
+    ASSERT_TRUE(PumpUntil([] { return Active(*Form2) && Focused(Form2->Edit1); }))
+        << "focus: " << ClassName(GetFocus());
+    DWORD start = 1, end = 0;
+    SendMessageW(Form2->Edit1.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 6u);
+    SendMessageW(GetFocus(), WM_CHAR, L'D', 1);  // typing replaces the last path
+    EXPECT_EQ(Form2->Edit1.Text(), L"D");
+    Form2->BitBtn3.Click();
+}
+
+TEST_F(WindowMannersTest, InTheNarrowViewTabReachesOnlyWhatIsInView) {
+    StartWithOneMapping();
+    const HWND outOfView[] = {Form1->Memo1.Handle(), Form1->BitBtn1.Handle(),
+                              Form1->Edit1.Handle()};
+    Form1->BitBtn1.SetFocus();
+    ClickLabel(Form1->ReactiveLabel1);  // "<<": the focused button goes out of view
+    ASSERT_EQ(Form1->ReactiveLabel1.Caption(), L">>");
+    EXPECT_TRUE(IsChild(Form1->Handle(), GetFocus()));
+
+    std::vector<HWND> reached;
+    for (int press = 0; press < 6; ++press) {
+        PressKey(VK_TAB);
+        reached.push_back(GetFocus());
+    }
+    PressKey(VK_SPACE);
+    PressKey(VK_RETURN);
+    for (HWND control : outOfView) {
+        EXPECT_EQ(std::count(reached.begin(), reached.end(), control), 0) << ClassName(control);
+        EXPECT_FALSE(IsWindowVisible(control)) << ClassName(control);
+    }
+    EXPECT_EQ(Form1->Memo1.LineCount(), 1) << "a key removed a drive out of sight";
+    EXPECT_FALSE(RunKey::ReadString(L"G").empty());
+    boxes_->Take();
+
+    // The wide view gives them back to Tab.
+    ClickLabel(Form1->ReactiveLabel1);
+    std::vector<HWND> wide;
+    for (int press = 0; press < 8; ++press) {
+        PressKey(VK_TAB);
+        wide.push_back(GetFocus());
+    }
+    for (HWND control : {Form1->Memo1.Handle(), Form1->BitBtn1.Handle()}) {
+        EXPECT_GE(std::count(wide.begin(), wide.end(), control), 1) << ClassName(control);
+        EXPECT_TRUE(IsWindowVisible(control)) << ClassName(control);
+    }
+}
+
+TEST_F(WindowMannersTest, TheSecondaryWindowsStayOffTheTaskbarWithoutStayingAboveTheMainWindow) {
+    CreateForms();
+    ShowMainForm();
+    EXPECT_EQ(GetWindow(Form1->Handle(), GW_OWNER), nullptr) << "the main window has the button";
+    for (const TForm* form : {static_cast<TForm*>(Form2), static_cast<TForm*>(Form3)}) {
+        HWND owner = GetWindow(form->Handle(), GW_OWNER);
+        EXPECT_NE(owner, nullptr) << "an unowned window gets a taskbar button";
+        EXPECT_NE(owner, Form1->Handle()) << "it would stay above the main window";
+        EXPECT_FALSE(IsWindowVisible(owner));
+        EXPECT_FALSE(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    }
+
+    ClickLabel(Form1->ReactiveLabel3);
+    ASSERT_TRUE(PumpUntil([] { return Active(*Form3); }));
+    const RECT placed = {Form3->Left(), Form3->Top()};
+    // What a click on the main window does: to the top of its owner group, active.
+    SetWindowPos(Form1->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(PumpUntil([] { return Active(*Form1); }));
+    EXPECT_TRUE(Above(Form1->Handle(), Form3->Handle())) << "the main window came to the front";
+
+    // " !" brings the about window behind it to the front, where it was.
+    ClickLabel(Form1->ReactiveLabel3);
+    EXPECT_TRUE(PumpUntil([] { return Active(*Form3); }));
+    EXPECT_TRUE(Above(Form3->Handle(), Form1->Handle()));
+    EXPECT_EQ(Form3->Left(), placed.left);
+    EXPECT_EQ(Form3->Top(), placed.top);
+}
+
+TEST_F(WindowMannersTest, MinimisingTheMainWindowTakesTheOthersAlongAndRestoringBringsThemBack) {
+    CreateForms();
+    ShowMainForm();
+    TickName(L"G");
+    ClickLabel(Form1->ReactiveLabel3);
+    ASSERT_TRUE(Form2->Visible() && Form3->Visible());
+
+    SystemCommand(*Form1, SC_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Form1->Handle()));
+    EXPECT_FALSE(IsWindowVisible(Form2->Handle()));
+    EXPECT_FALSE(IsWindowVisible(Form3->Handle()));
+
+    SystemCommand(*Form1, SC_RESTORE);
+    EXPECT_FALSE(IsIconic(Form1->Handle()));
+    EXPECT_TRUE(IsWindowVisible(Form2->Handle()));
+    EXPECT_TRUE(IsWindowVisible(Form3->Handle()));
+    EXPECT_FALSE(Form1->CheckListBox1.Enabled()) << "the folder window still holds its name";
+    Form2->BitBtn3.Click();
+}
+
+TEST_F(WindowMannersTest, TheAboutLabelRestoresAMinimisedAboutWindow) {
+    CreateForms();
+    ShowMainForm();
+    ClickLabel(Form1->ReactiveLabel3);
+    SystemCommand(*Form3, SC_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Form3->Handle()));
+    SetActiveWindow(Form1->Handle());
+
+    ClickLabel(Form1->ReactiveLabel3);
+    EXPECT_FALSE(IsIconic(Form3->Handle()));
+    EXPECT_TRUE(PumpUntil([] { return Active(*Form3) && Focused(Form3->BitBtn1); }));
+}
+
+TEST_F(WindowMannersTest, AMinimisedFolderWindowFreesTheListAndATickBringsItBackForThatName) {
+    CreateForms();
+    ShowMainForm();
+    TickName(L"G");
+    SystemCommand(*Form2, SC_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Form2->Handle()));
+    EXPECT_TRUE(Form1->CheckListBox1.Enabled());
+    EXPECT_TRUE(TickedItems(Form1->CheckListBox1).empty());
+
+    TickName(L"H");
+    EXPECT_FALSE(IsIconic(Form2->Handle()));
+    EXPECT_TRUE(PumpUntil([] { return Active(*Form2) && Focused(Form2->Edit1); }));
+    EXPECT_EQ(Form2->ChosenName(), L"H");
+    EXPECT_FALSE(Form1->CheckListBox1.Enabled());
+    EXPECT_EQ(TickedItems(Form1->CheckListBox1), std::vector<std::wstring>{L"H"});
+
+    // Restored from its own title bar, it takes its name back as well.
+    SystemCommand(*Form2, SC_MINIMIZE);
+    SystemCommand(*Form2, SC_RESTORE);
+    EXPECT_FALSE(Form1->CheckListBox1.Enabled());
+    EXPECT_EQ(TickedItems(Form1->CheckListBox1), std::vector<std::wstring>{L"H"});
+    Form2->BitBtn3.Click();
+    EXPECT_TRUE(Form1->CheckListBox1.Enabled());
+    EXPECT_TRUE(TickedItems(Form1->CheckListBox1).empty());
+}
+
+TEST_F(WindowMannersTest, TheFocusShowsAsSoonAsAWindowIsShown) {
+    CreateForms();
+    ShowMainForm();
+    ASSERT_TRUE(PumpUntil([] { return Focused(Form1->ListBox1); }));
+    EXPECT_FALSE(UiState(Form1->ListBox1) & UISF_HIDEFOCUS);
+
+    ClickLabel(Form1->ReactiveLabel3);
+    ASSERT_TRUE(PumpUntil([] { return Focused(Form3->BitBtn1); }));
+    EXPECT_FALSE(UiState(Form3->BitBtn1) & UISF_HIDEFOCUS);
+
+    // Hidden by the system (as after a mouse activation), shown again on activation.
+    SendMessageW(Form3->Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    SetActiveWindow(Form1->Handle());
+    ClickLabel(Form1->ReactiveLabel3);
+    ASSERT_TRUE(PumpUntil([] { return Active(*Form3); }));
+    EXPECT_FALSE(UiState(Form3->BitBtn1) & UISF_HIDEFOCUS);
+}
+
+}  // namespace
+}  // namespace korvane::ui::testing
