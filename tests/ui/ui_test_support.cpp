@@ -89,10 +89,16 @@ bool IsFolderBrowser(HWND dialog) {
     return tree != nullptr;
 }
 
+// The system's message box: a dialog with the message's static text, whose
+// control id is 0xFFFF. The folder browser is a dialog too, and shows before
+// its tree is made.
+constexpr int kMessageTextId = 0xFFFF;
+
 BOOL CALLBACK CollectBoxes(HWND window, LPARAM context) {
     auto* search = reinterpret_cast<BoxSearch*>(context);
     if (GetWindowThreadProcessId(window, nullptr) == search->thread && IsWindowVisible(window) &&
-        ClassName(window) == L"#32770" && !IsFolderBrowser(window)) {
+        ClassName(window) == L"#32770" && GetDlgItem(window, kMessageTextId) &&
+        !IsFolderBrowser(window)) {
         search->boxes.push_back(window);
     }
     return TRUE;
