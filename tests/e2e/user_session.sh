@@ -106,13 +106,11 @@ memo="$(listing_lines)"
 import -window root "$shots/e2e-restarted.png"
 
 echo "the remove button without a line: the warning, then the keys are back on the button"
-main_window="$(xdotool search --onlyvisible --name "^$title\$" | head -n1)"
 read -r px py <<<"$(control_centre Button 0)"
 click "$px" "$py"
 wait_for '[ "$(probe focus | cut -f1,2)" = "$title${tab}#32770" ]'
-# The box bears the main window's title too.
-box_window="$(xdotool search --onlyvisible --name "^$title\$" | grep -vx "$main_window" | head -n1)"
-xdotool key --window "$box_window" Return
+# The keys go to the box now (checked above): Return as the user presses it.
+xdotool key Return
 wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}Button${tab}0" ]'
 
 echo "narrow view: Tab goes between the two lists only, Space removes nothing"
@@ -122,10 +120,10 @@ wait_for '[ "$(probe window "$title" | cut -d" " -f3)" -eq 270 ]'
 # The focused remove button went out of view: the first list has the focus.
 wait_for '[ "$(probe focus | cut -f3,4)" = "ListBox${tab}0" ]'
 for next in 1 0 1 0 1 0; do
-  xdotool key --window "$main_window" Tab
+  xdotool key Tab
   wait_for '[ "$(probe focus | cut -f3,4)" = "ListBox${tab}$next" ]'
 done
-xdotool key --window "$main_window" space Return
+xdotool key space Return
 [ -n "$(run_value "$letter")" ] || fail "a key out of sight removed $letter"
 [ "$(listing_lines | wc -l)" -eq 1 ] || fail "the listing lost its line"
 read -r px py <<<"$(control_centre KorvaneReactiveLabel 0)"
