@@ -4,17 +4,9 @@
 
 #include <vector>
 
+#include "core/folder_path.h"
+
 namespace korvane {
-namespace {
-
-std::wstring WithoutTrailingBackslashes(std::wstring path) {
-    while (!path.empty() && path.back() == L'\\') {
-        path.pop_back();
-    }
-    return path;
-}
-
-}  // namespace
 
 std::uint32_t LogicalDriveMask() {
     return GetLogicalDrives();
@@ -32,8 +24,8 @@ bool DriveStandsFor(const std::wstring& letter, const std::wstring& folder) {
     if (target.starts_with(L"\\??\\")) {
         target.erase(0, 4);
     }
-    return CompareStringOrdinal(WithoutTrailingBackslashes(target).c_str(), -1,
-                                WithoutTrailingBackslashes(folder).c_str(), -1, TRUE) == CSTR_EQUAL;
+    return CompareStringOrdinal(WithoutTrailingBackslash(target).c_str(), -1,
+                                WithoutTrailingBackslash(folder).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace korvane

@@ -34,11 +34,7 @@ std::wstring NotRemovedMessage(const std::wstring& letter) {
 // in so that the consent prompt comes to the front; the windows keep painting.
 ElevationOutcome ElevateThisProgram(const std::vector<std::wstring>& arguments) {
     HWND owner = Application ? Application->ActiveFormHandle() : nullptr;
-    return RunElevated(owner, OwnProgramPath(), arguments,
-                       [](HANDLE process, std::chrono::milliseconds limit) {
-                           return Application ? Application->WaitFor(process, limit)
-                                              : WaitBlocking(process, limit);
-                       });
+    return RunElevated(owner, OwnProgramPath(), arguments, WaitKeepingWindowsPainted);
 }
 
 const FontStyle kWindowFont{

@@ -45,11 +45,7 @@ bool FitsStartupEntry(const std::wstring& letter, const std::wstring& folder) {
 
 // Runs a subst command and waits for it while the windows keep painting.
 bool RunSubst(const std::wstring& command) {
-    const auto exitCode = RunCommandAndWait(
-        command, kSubstLimit, [](HANDLE process, std::chrono::milliseconds limit) {
-            return Application ? Application->WaitFor(process, limit)
-                               : WaitBlocking(process, limit);
-        });
+    const auto exitCode = RunCommandAndWait(command, kSubstLimit, WaitKeepingWindowsPainted);
     return exitCode && *exitCode == 0;
 }
 

@@ -18,13 +18,6 @@
 namespace korvane::ui::testing {
 namespace {
 
-#ifndef WM_DPICHANGED
-#define WM_DPICHANGED 0x02E0
-#endif
-#ifndef WM_GETDPISCALEDSIZE
-#define WM_GETDPISCALEDSIZE 0x02E4
-#endif
-
 int DisplayDpi() {
     window_dc screen(nullptr);
     return GetDeviceCaps(screen.get(), LOGPIXELSY);

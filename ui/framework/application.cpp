@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/process.h"
 #include "ui/framework/guard.h"
 
 namespace korvane::ui {
@@ -186,6 +187,13 @@ bool TApplication::WaitFor(HANDLE handle, std::chrono::milliseconds limit) {
         PostQuitMessage(*quitCode);  // the run ends in its own loop
     }
     return signalled;
+}
+
+bool WaitKeepingWindowsPainted(HANDLE handle, std::chrono::milliseconds limit) {
+    if (Application) {
+        return Application->WaitFor(handle, limit);
+    }
+    return WaitBlocking(handle, limit);
 }
 
 HWND TApplication::ActiveFormHandle() const noexcept {

@@ -80,6 +80,10 @@ class TApplication {
     bool oleInitialized_ = false;
 };
 
+// Waits for a handle as the running application does (windows painting, input
+// held off); blocking when there is no application.
+bool WaitKeepingWindowsPainted(HANDLE handle, std::chrono::milliseconds limit);
+
 // The application of the running program; null when there is none.
 extern TApplication* Application;
 

@@ -5,6 +5,14 @@
 
 #include "platform/handles.h"
 
+// The messages of a DPI change, for headers that predate them.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
 namespace korvane::ui {
 
 // The newer DPI functions of the system, looked up when first asked for, so the

@@ -14,13 +14,6 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"KorvaneForm";
 
-#ifndef WM_DPICHANGED
-#define WM_DPICHANGED 0x02E0
-#endif
-#ifndef WM_GETDPISCALEDSIZE
-#define WM_GETDPISCALEDSIZE 0x02E4
-#endif
-
 // The application icon at the size the system asks for.
 HICON ApplicationIcon(int metricX, int metricY) {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KORVANE),
