@@ -394,11 +394,18 @@ void TForm::Show() {
 void TForm::Hide() {
     // Handed on before hiding, or the system may activate another program.
     TForm* main = Application ? Application->MainForm() : nullptr;
-    if (GetActiveWindow() == Handle() && main && main != this && main->Visible() &&
-        IsWindowEnabled(main->Handle()) && !IsIconic(main->Handle())) {
+    const bool handOn = GetActiveWindow() == Handle() && main && main != this &&
+                        main->Visible() && IsWindowEnabled(main->Handle()) &&
+                        !IsIconic(main->Handle());
+    if (handOn) {
         SetActiveWindow(main->Handle());
     }
     ShowWindow(Handle(), SW_HIDE);
+    // The keyboard focus of the display follows too, or the system may still
+    // hand the activation to nobody once the hidden window loses it.
+    if (handOn) {
+        SetForegroundWindow(main->Handle());
+    }
 }
 
 void TForm::Close() {
