@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "core/command_line.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -51,9 +52,12 @@ int wmain() {
         return spent;
     };
 
-    // The program first looks for the arguments of an elevated run (none here).
-    int count = 0;
-    LocalFree(CommandLineToArgvW(GetCommandLineW(), &count));
+    // The program first looks for the arguments of an elevated run (none here,
+    // so the shell's parser is not called).
+    if (korvane::MayHoldArguments(GetCommandLineW())) {
+        int count = 0;
+        LocalFree(CommandLineToArgvW(GetCommandLineW(), &count));
+    }
     TApplication application;
     Application->Initialize();
     Application->SetTitle(kApplicationTitle);

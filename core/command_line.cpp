@@ -39,4 +39,22 @@ std::wstring JoinArguments(const std::vector<std::wstring>& arguments) {
     return line;
 }
 
+bool MayHoldArguments(std::wstring_view commandLine) {
+    std::wstring_view rest = commandLine;
+    if (rest.starts_with(L'"')) {
+        const size_t closing = rest.find(L'"', 1);
+        if (closing == std::wstring_view::npos) {
+            return true;  // an unclosed quote: left to the parser
+        }
+        rest.remove_prefix(closing + 1);
+    } else {
+        const size_t end = rest.find_first_of(L" \t\"");
+        if (end == 0 || (end != std::wstring_view::npos && rest[end] == L'"')) {
+            return true;  // an empty name or a quote inside it: left to the parser
+        }
+        rest.remove_prefix(end == std::wstring_view::npos ? rest.size() : end);
+    }
+    return rest.find_first_not_of(L" \t") != std::wstring_view::npos;
+}
+
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -12,5 +13,10 @@ std::wstring QuoteArgument(const std::wstring& argument);
 
 // Arguments joined by spaces, each quoted as above.
 std::wstring JoinArguments(const std::vector<std::wstring>& arguments);
+
+// False only for a command line that surely holds the program's name alone
+// (quoted or not, then nothing but spaces and tabs), so that the system's
+// parser need not be loaded for it; any other line may hold arguments.
+bool MayHoldArguments(std::wstring_view commandLine);
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include "core/startup_request.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
+#include "platform/ole_scope.h"
 
 namespace korvane {
 
@@ -28,6 +29,7 @@ std::wstring OwnProgramPath() {
 ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
                              const std::vector<std::wstring>& arguments, const HandleWaiter& wait) {
     const std::wstring parameters = JoinArguments(arguments);
+    const OleScope ole;  // the shell may hand the start to its COM extensions
     SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof request;
     request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;

@@ -1,12 +1,12 @@
 #include "platform/folder_browser.h"
 
-#include <ole2.h>
 #include <shlobj.h>
 
 #include <array>
 #include <vector>
 
 #include "platform/handles.h"
+#include "platform/ole_scope.h"
 
 namespace korvane {
 namespace {
@@ -30,26 +30,10 @@ struct ItemIdListTraits {
 };
 using unique_item_id_list = unique_handle<ItemIdListTraits>;
 
-// The new-style browser hosts OLE controls: the thread needs OLE for as long as
-// it is open. Nested in the application's own initialisation, this only counts.
-class OleScope {
-  public:
-    OleScope() : initialized_(SUCCEEDED(OleInitialize(nullptr))) {}
-    ~OleScope() {
-        if (initialized_) {
-            OleUninitialize();
-        }
-    }
-    OleScope(const OleScope&) = delete;
-    OleScope& operator=(const OleScope&) = delete;
-
-  private:
-    bool initialized_;
-};
-
 }  // namespace
 
 std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& title) {
+    // The new-style browser hosts OLE controls: the thread needs OLE while it is open.
     OleScope ole;
     // The browser's display name.
     std::array<wchar_t, MAX_PATH> buffer{};

@@ -15,7 +15,7 @@
 
 namespace korvane::ui {
 
-TForm2* Form2 = nullptr;
+DeferredForm<TForm2> Form2;
 
 namespace {
 

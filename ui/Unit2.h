@@ -5,6 +5,7 @@
 #include "ui/controls/bit_btn.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/label.h"
+#include "ui/framework/application.h"
 #include "ui/framework/form.h"
 
 namespace korvane::ui {
@@ -45,6 +46,7 @@ class TForm2 : public TForm {
     std::wstring chosenName_;
 };
 
-extern TForm2* Form2;
+// Made when first used.
+extern DeferredForm<TForm2> Form2;
 
 }  // namespace korvane::ui

@@ -7,7 +7,7 @@
 
 namespace korvane::ui {
 
-TForm3* Form3 = nullptr;
+DeferredForm<TForm3> Form3;
 std::function<void(HWND, const std::wstring&)> AddressOpener = OpenAddress;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "ui/controls/header_band.h"
 #include "ui/controls/image.h"
 #include "ui/controls/label.h"
+#include "ui/framework/application.h"
 #include "ui/framework/form.h"
 
 namespace korvane::ui {
@@ -33,7 +34,8 @@ class TForm3 : public TForm {
     void BitBtn1Click();
 };
 
-extern TForm3* Form3;
+// Made when first used.
+extern DeferredForm<TForm3> Form3;
 
 // How the links hand an address to the shell (OpenAddress); tests put a
 // recorder here.

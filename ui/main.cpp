@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_line.h"
 #include "platform/elevation.h"
 #include "platform/registry.h"
 #include "ui/Unit1.h"
@@ -17,6 +18,11 @@ namespace {
 
 // The arguments after the program's name, as the system's parser splits them.
 std::vector<std::wstring> CommandLineArguments() {
+    // The parser is the shell's, loaded on first call: a plain start, with the
+    // program's name alone, does without it.
+    if (!korvane::MayHoldArguments(GetCommandLineW())) {
+        return {};
+    }
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::wstring> result;

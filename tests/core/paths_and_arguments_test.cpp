@@ -82,5 +82,31 @@ TEST(CommandLineTest, ArgumentsAreQuotedOnlyWhenTheyMustBe) {
     EXPECT_EQ(JoinArguments({L"/delete-startup-entry", L"G"}), L"/delete-startup-entry G");
 }
 
+// The start skips the system's parser only for a line that is the program's
+// name alone; whatever may be more is left to the parser.
+TEST(CommandLineTest, OnlyTheProgramsNameAloneHoldsNoArguments) {
+    const struct {
+        std::wstring line;
+        bool mayHoldArguments;
+    } cases[] = {
+        {L"korvane.exe", false},
+        {L"C:\\Program Files\\Korvane\\korvane.exe", true},  // unquoted: "Files..." is an argument
+        {L"\"C:\\Program Files\\Korvane\\korvane.exe\"", false},
+        {L"\"C:\\Program Files\\Korvane\\korvane.exe\"  \t ", false},
+        {L"korvane.exe   ", false},
+        {L"\"korvane.exe\" /delete-startup-entry G", true},
+        {L"korvane.exe /delete-startup-entry G", true},
+        {L"\"korvane.exe\"x", true},
+        {L"korvane.exe \"\"", true},  // one empty argument
+        {L"\"korvane.exe", true},     // unclosed quote
+        {L"kor\"vane\".exe", true},
+        {L" korvane.exe", true},
+        {L"", false},  // the parser gives the program's own path alone
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MayHoldArguments(c.line), c.mayHoldArguments) << ::testing::PrintToString(c.line);
+    }
+}
+
 }  // namespace
 }  // namespace korvane

@@ -190,6 +190,36 @@ TEST(CommandLineRoundTripTest, EveryArgumentComesBackIntact) {
     EXPECT_EQ(back, arguments);
 }
 
+// A line the start takes for the program's name alone is one the system's
+// parser splits into that name only.
+TEST(CommandLineRoundTripTest, ALineTakenForTheNameAloneHasNoArgumentsForTheParserEither) {
+    const std::wstring lines[] = {
+        L"korvane.exe",
+        L"korvane.exe \t ",
+        L"\"C:\\Program Files\\Korvane\\korvane.exe\"",
+        L"\"C:\\Program Files\\Korvane\\korvane.exe\" ",
+        L"C:\\Program Files\\Korvane\\korvane.exe",
+        L"\"korvane.exe\" /delete-startup-entry G",
+        L"\"korvane.exe\"x",
+        L"korvane.exe \"\"",
+        L"\"korvane.exe",
+        L"kor\"vane\".exe /x",
+        L"",
+    };
+    for (const std::wstring& line : lines) {
+        int count = 0;
+        wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);
+        ASSERT_NE(parsed, nullptr);
+        LocalFree(parsed);
+        if (!MayHoldArguments(line)) {
+            EXPECT_EQ(count, 1) << ::testing::PrintToString(line);
+        }
+        if (count > 1) {
+            EXPECT_TRUE(MayHoldArguments(line)) << ::testing::PrintToString(line);
+        }
+    }
+}
+
 TEST(FolderFromTypedTest, TypedPathsBecomeTheFullFolderTheyMean) {
     const std::wstring root = TempFolder() + L"korvane typed";
     const std::wstring spaced = root + L"\\My Folder";

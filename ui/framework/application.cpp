@@ -1,7 +1,6 @@
 #include "ui/framework/application.h"
 
 #include <commctrl.h>
-#include <ole2.h>
 
 #include <optional>
 #include <utility>
@@ -24,6 +23,9 @@ TApplication::TApplication() {
 }
 
 TApplication::~TApplication() {
+    for (const auto& forget : forgetDeferred_) {
+        forget();
+    }
     // Last made, first destroyed: the later forms may be owned by the main form.
     while (!forms_.empty()) {
         OwnedForm owned = std::move(forms_.back());
@@ -39,9 +41,6 @@ TApplication::~TApplication() {
     MSG quit;
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    if (oleInitialized_) {
-        OleUninitialize();
-    }
     if (Application == this) {
         Application = nullptr;
     }
@@ -50,9 +49,6 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    if (!oleInitialized_) {
-        oleInitialized_ = SUCCEEDED(OleInitialize(nullptr));
-    }
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearReference) {

@@ -6,11 +6,45 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/framework/form.h"
 
 namespace korvane::ui {
+
+// A form the application makes when it is first used rather than at start,
+// as the first showing of a secondary window needs it: the start then makes
+// only the main window. Used like a pointer to the form.
+template <typename T>
+class DeferredForm {
+  public:
+    DeferredForm() = default;
+    DeferredForm(const DeferredForm&) = delete;
+    DeferredForm& operator=(const DeferredForm&) = delete;
+
+    // The form, made now if it is due and not made yet; null when there is none.
+    T* get() {
+        if (!form_ && make_) {
+            std::exchange(make_, nullptr)();
+        }
+        return form_;
+    }
+    T* operator->() { return get(); }
+    T& operator*() { return *get(); }
+    operator T*() { return get(); }
+    // Made already (without making it).
+    bool Made() const noexcept { return form_ != nullptr; }
+    // Neither made nor due: no application has asked for it.
+    friend bool operator==(const DeferredForm& form, std::nullptr_t) noexcept {
+        return !form.form_ && !form.make_;
+    }
+
+  private:
+    friend class TApplication;
+    T* form_ = nullptr;
+    std::function<void()> make_;
+};
 
 // The program's run: its title, its forms and its message loop. One exists at
 // a time; it is reachable as Application while it lives, and destroying it
@@ -22,7 +56,8 @@ class TApplication {
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Prepares the common controls and COM (for the shell's dialogs).
+    // Prepares the common controls. COM is started only where the shell needs
+    // it (browsing, a link, an elevated run).
     void Initialize();
 
     const std::wstring& Title() const noexcept { return title_; }
@@ -36,6 +71,19 @@ class TApplication {
         reference = form.get();
         T** slot = &reference;
         Adopt(std::move(form), [slot] { *slot = nullptr; });
+    }
+
+    // The same for a form that is to be made on its first use.
+    template <typename T, typename... Args>
+    void CreateForm(DeferredForm<T>& reference, Args&&... args) {
+        reference.make_ = [this, &reference, ... args = std::forward<Args>(args)]() mutable {
+            auto form = std::make_unique<T>(std::move(args)...);
+            reference.form_ = form.get();
+            DeferredForm<T>* slot = &reference;
+            Adopt(std::move(form), [slot] { slot->form_ = nullptr; });
+        };
+        DeferredForm<T>* slot = &reference;
+        forgetDeferred_.push_back([slot] { slot->make_ = nullptr; });
     }
 
     TForm* MainForm() const noexcept { return mainForm_; }
@@ -73,11 +121,11 @@ class TApplication {
 
     std::wstring title_;
     std::vector<OwnedForm> forms_;
+    std::vector<std::function<void()>> forgetDeferred_;  // forms not made by the end
     TForm* mainForm_ = nullptr;
     unique_hwnd ownerWindow_;
     std::vector<HWND> hiddenWithMainForm_;
     bool terminated_ = false;
-    bool oleInitialized_ = false;
 };
 
 // Waits for a handle as the running application does (windows painting, input

@@ -2,14 +2,21 @@
 
 #include <commctrl.h>
 
+#include <unordered_map>
+
 #include "ui/framework/form.h"
 #include "ui/framework/guard.h"
 
 namespace korvane::ui {
 namespace {
 
-constexpr wchar_t kControlProperty[] = L"Korvane.Control";
-constexpr UINT_PTR kSubclassId = 1;
+// The program's controls by window. Kept here, not as window properties or
+// through the common controls' subclassing: under Wine each of those is a
+// round trip to the server, for every message.
+std::unordered_map<HWND, TControl*>& Controls() {
+    static std::unordered_map<HWND, TControl*> controls;
+    return controls;
+}
 
 void RegisterCustomClass(const wchar_t* className, WNDPROC procedure) {
     WNDCLASSEXW existing{sizeof existing};
@@ -70,7 +77,8 @@ TControl::~TControl() {
 }
 
 TControl* TControl::FromHandle(HWND window) noexcept {
-    return static_cast<TControl*>(GetPropW(window, kControlProperty));
+    const auto found = Controls().find(window);
+    return found == Controls().end() ? nullptr : found->second;
 }
 
 int TControl::Scale(int designPixels) const {
@@ -94,8 +102,10 @@ void TControl::CreateSystemControl(const wchar_t* className, DWORD style, DWORD 
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
                         GetModuleHandleW(nullptr), nullptr));
     if (Handle()) {
-        subclassed_ = SetWindowSubclass(Handle(), SubclassProc, kSubclassId,
-                                        reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+        Controls()[Handle()] = this;
+        originalProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
+        subclassed_ = originalProc_ != nullptr;
         Attach();
     }
 }
@@ -113,7 +123,7 @@ void TControl::CreateCustomControl(const wchar_t* className, DWORD style, DWORD 
 }
 
 void TControl::Attach() {
-    SetPropW(Handle(), kControlProperty, this);
+    Controls()[Handle()] = this;
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     form_.Register(this);
     if (!params_.hint.empty()) {
@@ -123,13 +133,11 @@ void TControl::Attach() {
 
 void TControl::Detach() noexcept {
     HWND window = Handle();
-    RemovePropW(window, kControlProperty);
-    if (subclassed_) {
-        RemoveWindowSubclass(window, SubclassProc, kSubclassId);
-        subclassed_ = false;
-    } else {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    }
+    Controls().erase(window);
+    // A subclassed window keeps SubclassProc, which passes whatever still
+    // comes to the class's own procedure.
+    subclassed_ = false;
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
 LRESULT CALLBACK TControl::CustomProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -146,21 +154,26 @@ LRESULT CALLBACK TControl::CustomProc(HWND window, UINT message, WPARAM wParam, 
     return self->Dispatch(message, wParam, lParam);
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR self) {
-    (void)window;
-    return reinterpret_cast<TControl*>(self)->Dispatch(message, wParam, lParam);
+LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (TControl* self = FromHandle(window); self && self->subclassed_) {
+        return self->Dispatch(message, wParam, lParam);
+    }
+    const auto classProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC));
+    return CallWindowProcW(classProc, window, message, wParam, lParam);
 }
 
 LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCDESTROY) {
         // Destroyed with its parent: forget the window, it is gone.
         HWND window = Handle();
-        const bool subclassed = subclassed_;
+        const WNDPROC original = subclassed_ ? originalProc_ : nullptr;
         Detach();
         window_.release();
-        return subclassed ? DefSubclassProc(window, message, wParam, lParam)
-                          : DefWindowProcW(window, message, wParam, lParam);
+        return original ? CallWindowProcW(original, window, message, wParam, lParam)
+                        : DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (!Params().hint.empty() && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+        form_.RelayToHints(Handle(), message, wParam, lParam);
     }
     LRESULT result = 0;
     Guarded([&] {
@@ -190,7 +203,7 @@ LRESULT TControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return subclassed_ ? DefSubclassProc(Handle(), message, wParam, lParam)
+    return subclassed_ ? CallWindowProcW(originalProc_, Handle(), message, wParam, lParam)
                        : DefWindowProcW(Handle(), message, wParam, lParam);
 }
 

@@ -48,7 +48,8 @@ struct ControlParams {
 };
 
 // A control: a window of its own inside a form or a panel. Controls of the
-// system's classes are subclassed, controls drawn here have their own class;
+// system's classes are subclassed (their window procedure replaced), controls
+// drawn here have their own class;
 // either way their messages arrive at WindowProc.
 class TControl : public TWinControl {
   public:
@@ -101,8 +102,7 @@ class TControl : public TWinControl {
 
   private:
     static LRESULT CALLBACK CustomProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void Attach();
     void Detach() noexcept;
@@ -114,6 +114,7 @@ class TControl : public TWinControl {
     FontStyle fontStyle_;
     unique_hfont font_;
     bool subclassed_ = false;
+    WNDPROC originalProc_ = nullptr;  // the system class's, for a subclassed control
 };
 
 // Hands a notification that a container (form or panel) received about one of

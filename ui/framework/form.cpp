@@ -1,6 +1,7 @@
 #include "ui/framework/form.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -102,8 +103,10 @@ void TForm::FitToMonitor() {
         SetWindowPos(Handle(), nullptr, 0, 0, atDpi.cx, atDpi.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         FitClientToDesign();
+        // The class's icons are drawn for the screen's DPI, which the form
+        // was made for; on this monitor it shows the ones drawn for its own.
+        ApplyIcons();
     }
-    ApplyIcons();
 }
 
 SIZE TForm::DesignedSize(int dpi) const {
@@ -394,9 +397,8 @@ void TForm::Show() {
 void TForm::Hide() {
     // Handed on before hiding, or the system may activate another program.
     TForm* main = Application ? Application->MainForm() : nullptr;
-    const bool handOn = GetActiveWindow() == Handle() && main && main != this &&
-                        main->Visible() && IsWindowEnabled(main->Handle()) &&
-                        !IsIconic(main->Handle());
+    const bool handOn = GetActiveWindow() == Handle() && main && main != this && main->Visible() &&
+                        IsWindowEnabled(main->Handle()) && !IsIconic(main->Handle());
     if (handOn) {
         SetActiveWindow(main->Handle());
     }
@@ -474,27 +476,14 @@ void TForm::SetHeight(int height) {
 }
 
 void TForm::AddHint(HWND control, const std::wstring& text) {
-    if (!hints_) {
-        hints_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
-                                     GetModuleHandleW(nullptr), nullptr));
-        if (!hints_) {
-            return;
-        }
-        // The tips' text in the system's size for this form's DPI.
-        hintFont_ = TipFontForDpi(dpi_);
-        SendMessageW(hints_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(hintFont_.get()), FALSE);
+    hintTexts_.emplace_back(control, text);
+    if (hints_) {
+        AddTool(control, text);
     }
-    TOOLINFOW tool{sizeof tool};
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = Handle();
-    tool.uId = reinterpret_cast<UINT_PTR>(control);
-    tool.lpszText = const_cast<wchar_t*>(text.c_str());
-    SendMessageW(hints_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void TForm::RemoveHint(HWND control) noexcept {
+    std::erase_if(hintTexts_, [control](const auto& hint) { return hint.first == control; });
     if (!hints_) {
         return;
     }
@@ -502,6 +491,49 @@ void TForm::RemoveHint(HWND control) noexcept {
     tool.hwnd = Handle();
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     SendMessageW(hints_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+HWND TForm::HintWindow() {
+    // Made when first needed (the pointer over a control with a hint), not
+    // with the form: one more top-level window costs at start.
+    if (!hints_ && !hintTexts_.empty()) {
+        hints_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                                     GetModuleHandleW(nullptr), nullptr));
+        if (!hints_) {
+            return nullptr;
+        }
+        // The tips' text in the system's size for this form's DPI.
+        hintFont_ = TipFontForDpi(dpi_);
+        SendMessageW(hints_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(hintFont_.get()), FALSE);
+        for (const auto& [control, text] : hintTexts_) {
+            AddTool(control, text);
+        }
+    }
+    return hints_.get();
+}
+
+void TForm::AddTool(HWND control, const std::wstring& text) {
+    // The controls hand their pointer messages over (RelayToHints) rather than
+    // being subclassed by the tips.
+    TOOLINFOW tool{sizeof tool};
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(hints_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TForm::RelayToHints(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND hints = HintWindow();
+    if (!hints) {
+        return;
+    }
+    MSG relayed{control, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+    const DWORD position = GetMessagePos();
+    relayed.pt = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    SendMessageW(hints, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
 void TForm::Register(TControl* control) {

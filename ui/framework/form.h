@@ -89,7 +89,10 @@ class TForm : public TWinControl {
     // Tool tips of the controls.
     void AddHint(HWND control, const std::wstring& text);
     void RemoveHint(HWND control) noexcept;
-    HWND HintWindow() const noexcept { return hints_.get(); }
+    // The tips' window, made on first use; null when no control has a hint.
+    HWND HintWindow();
+    // A pointer message of a control with a hint, for the tips to follow.
+    void RelayToHints(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Book-keeping of the controls, done by TControl.
     int NextControlId() noexcept { return nextControlId_++; }
@@ -140,7 +143,10 @@ class TForm : public TWinControl {
     TControl* defaultButton_ = nullptr;
     TControl* cancelButton_ = nullptr;
     int nextControlId_ = 100;  // clear of IDOK and IDCANCEL
+    void AddTool(HWND control, const std::wstring& text);
+
     std::vector<TControl*> controls_;
+    std::vector<std::pair<HWND, std::wstring>> hintTexts_;
     unique_hwnd hints_;
 };
 
