@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ui/framework/form.h"
 #include "ui/framework/guard.h"
@@ -10,12 +12,25 @@
 namespace korvane::ui {
 namespace {
 
-// The program's controls by window. Kept here, not as window properties or
-// through the common controls' subclassing: under Wine each of those is a
-// round trip to the server, for every message.
-std::unordered_map<HWND, TControl*>& Controls() {
-    static std::unordered_map<HWND, TControl*> controls;
+// The program's controls by window: a few dozen at most. Kept here, not as
+// window properties or through the common controls' subclassing: under Wine
+// each of those is a round trip to the server, for every message.
+std::vector<std::pair<HWND, TControl*>>& Controls() {
+    static std::vector<std::pair<HWND, TControl*>> controls;
     return controls;
+}
+
+auto FindControl(HWND window) {
+    return std::find_if(Controls().begin(), Controls().end(),
+                        [window](const auto& entry) { return entry.first == window; });
+}
+
+void RememberControl(HWND window, TControl* control) {
+    if (const auto found = FindControl(window); found != Controls().end()) {
+        found->second = control;
+    } else {
+        Controls().emplace_back(window, control);
+    }
 }
 
 void RegisterCustomClass(const wchar_t* className, WNDPROC procedure) {
@@ -77,7 +92,7 @@ TControl::~TControl() {
 }
 
 TControl* TControl::FromHandle(HWND window) noexcept {
-    const auto found = Controls().find(window);
+    const auto found = FindControl(window);
     return found == Controls().end() ? nullptr : found->second;
 }
 
@@ -102,7 +117,7 @@ void TControl::CreateSystemControl(const wchar_t* className, DWORD style, DWORD 
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
                         GetModuleHandleW(nullptr), nullptr));
     if (Handle()) {
-        Controls()[Handle()] = this;
+        RememberControl(Handle(), this);
         originalProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
             Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
         subclassed_ = originalProc_ != nullptr;
@@ -123,7 +138,7 @@ void TControl::CreateCustomControl(const wchar_t* className, DWORD style, DWORD 
 }
 
 void TControl::Attach() {
-    Controls()[Handle()] = this;
+    RememberControl(Handle(), this);
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     form_.Register(this);
     if (!params_.hint.empty()) {
@@ -133,7 +148,9 @@ void TControl::Attach() {
 
 void TControl::Detach() noexcept {
     HWND window = Handle();
-    Controls().erase(window);
+    if (const auto found = FindControl(window); found != Controls().end()) {
+        Controls().erase(found);
+    }
     // A subclassed window keeps SubclassProc, which passes whatever still
     // comes to the class's own procedure.
     subclassed_ = false;
