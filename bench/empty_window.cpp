@@ -4,11 +4,16 @@
 // asks of the system before its own work: its manifest (themed common
 // controls), InitCommonControlsEx, and the shell and COM libraries loaded and
 // COM started. Against the first the ratio tells the system's share of
-// Korvane's start; against the second, Korvane's own.
+// Korvane's start; against the second, Korvane's own. A third build
+// (KORVANE_CONTROLS_YARDSTICK) has the manifest and InitCommonControlsEx only:
+// what Korvane itself loads before its first window, now that it loads the
+// shell and COM only when it first needs them.
 #include <windows.h>
 
-#ifdef KORVANE_SYSTEM_YARDSTICK
+#if defined(KORVANE_SYSTEM_YARDSTICK) || defined(KORVANE_CONTROLS_YARDSTICK)
 #include <commctrl.h>
+#endif
+#ifdef KORVANE_SYSTEM_YARDSTICK
 #include <ole2.h>
 #include <shlobj.h>
 #endif
@@ -26,10 +31,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-#ifdef KORVANE_SYSTEM_YARDSTICK
-    // As TApplication::Initialize does; the shell is linked as Korvane links it.
+#if defined(KORVANE_SYSTEM_YARDSTICK) || defined(KORVANE_CONTROLS_YARDSTICK)
+    // As TApplication::Initialize does.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
+#endif
+#ifdef KORVANE_SYSTEM_YARDSTICK
     const bool oleStarted = SUCCEEDED(OleInitialize(nullptr));
     LPMALLOC shellAllocator = nullptr;
     if (SUCCEEDED(SHGetMalloc(&shellAllocator))) {

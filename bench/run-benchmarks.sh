@@ -15,8 +15,8 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
 ensure_libjpeg
 say "Windows cross build"
 cmake --preset windows -Dlibjpeg-turbo_DIR="$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo" >/dev/null
-cmake --build --preset windows --target korvane empty_window system_yardstick start_timer \
-  listing_bench startup_phases
+cmake --build --preset windows --target korvane empty_window system_yardstick controls_yardstick \
+  start_timer listing_bench startup_phases
 
 bin="$KORVANE_ROOT/build/windows"
 export WINEPREFIX="$bin/bench-prefix"
@@ -31,7 +31,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -e
   run() { "$KORVANE_ROOT/scripts/wine-run" "$@"; }
   bin="$1"; rounds="$2"; out="$3"
-  programs=("$bin/bench/empty_window.exe" "$bin/bench/system_yardstick.exe" "$bin/ui/korvane.exe")
+  programs=("$bin/bench/empty_window.exe" "$bin/bench/system_yardstick.exe" "$bin/ui/korvane.exe"
+            "$bin/bench/controls_yardstick.exe")
   run "$bin/bench/listing_bench.exe" clean
   # One untimed round warms the prefix and the file cache.
   run "$bin/bench/start_timer.exe" 1 "${programs[@]}" >/dev/null
@@ -80,10 +81,12 @@ def spread(q, unit='x', digits=2):
     return f"**{mid:.{digits}f}{unit}** ({low:.{digits}f} to {high:.{digits}f})"
 
 plain = starts('plain')
-EMPTY, SYSTEM, KORVANE = 0, 1, 2
+EMPTY, SYSTEM, KORVANE, CONTROLS = 0, 1, 2, 3
 vs_empty = ratio(plain, KORVANE, EMPTY)
 vs_system = ratio(plain, KORVANE, SYSTEM)
+vs_controls = ratio(plain, KORVANE, CONTROLS)
 system_vs_empty = ratio(plain, SYSTEM, EMPTY)
+controls_vs_empty = ratio(plain, CONTROLS, EMPTY)
 def fastest(p):
     return min(plain[p]['ms'].values())
 ws = {p: statistics.median(plain[p]['ws']) for p in plain}
@@ -105,17 +108,22 @@ list_vs_data = quartiles([r[2] / r[1] for r in listing])
 steps = [
     "Process creation until the program's entry (Wine starting a process from the shell, "
     "the loader, the DLLs, the C++ start; more than for a start from a Windows program)",
-    "Common controls and COM (`TApplication::Initialize`)",
+    "Common controls (`TApplication::Initialize`; COM is started only where the shell needs it)",
     "Main window made (`CreateForm(Form1)`, its `FormCreate` included)",
-    "Folder window made (`CreateForm(Form2)`)",
-    "About window made (`CreateForm(Form3)`, the picture decoded)",
+    "Folder window (`CreateForm(Form2)`: made on its first use)",
+    "About window (`CreateForm(Form3)`: made on its first use)",
     "Main window shown (`FormShow`: the listing)",
     "Messages waiting then handled (the first painting)",
 ]
+later_steps = [
+    "Folder window made on its first use (the first tick of a name)",
+    "About window made on its first use (the first \" !\"), the picture decoded",
+]
 phases = [[float(v) for v in row] for row in rows('phases')]
-step_medians = [statistics.median(r[i] for r in phases) for i in range(len(steps))]
-step_quartiles = [quartiles([r[i] for r in phases]) for i in range(len(steps))]
-own = [sum(r[1:]) for r in phases]
+columns = len(steps) + len(later_steps)
+step_medians = [statistics.median(r[i] for r in phases) for i in range(columns)]
+step_quartiles = [quartiles([r[i] for r in phases]) for i in range(columns)]
+own = [sum(r[1:len(steps)]) for r in phases]
 
 size = os.path.getsize(exe)
 debug = os.path.join(os.path.dirname(exe), 'korvane.debug')
@@ -141,7 +149,8 @@ goal_rows = [
 
 names = ["Empty Win32 window (`bench/empty_window.cpp`)",
          "System yardstick (the same, with Korvane's manifest, `InitCommonControlsEx`, shell32 and ole32)",
-         "Korvane, empty Run key"]
+         "Korvane, empty Run key",
+         "Controls yardstick (the same, with Korvane's manifest and `InitCommonControlsEx` only)"]
 
 out = []
 w = out.append
@@ -175,6 +184,10 @@ w(f"Korvane takes {spread(vs_empty)} the time of the empty window and {spread(vs
   f"fastest starts are the least disturbed: fastest to fastest, Korvane takes "
   f"{fastest(KORVANE) / fastest(EMPTY):.2f}x the empty window and "
   f"{fastest(KORVANE) / fastest(SYSTEM):.2f}x the system yardstick.\n")
+w(f"Korvane now loads the shell and COM only when it first needs them (browsing for a folder, "
+  f"a link, an elevated run), so at start it asks of the system only what the controls "
+  f"yardstick does: against that one Korvane takes {spread(vs_controls)}, and the controls "
+  f"yardstick takes {spread(controls_vs_empty)} the empty window's.\n")
 w("### Where the start-up time goes\n")
 w(f"Timed inside the program by `bench/startup_phases.cpp`, which runs the steps of "
   f"`ui/main.cpp` with a clock around each ({rounds} starts, medians, the middle half in brackets):\n")
@@ -183,6 +196,8 @@ w("|---|---|")
 for name, median_, q in zip(steps, step_medians, step_quartiles):
     w(f"| {name} | {median_:.1f} ({q[0]:.1f} to {q[2]:.1f}) |")
 w(f"| Korvane's own work from its entry to the first painting done | {statistics.median(own):.1f} |")
+for name, median_, q in zip(later_steps, step_medians[len(steps):], step_quartiles[len(steps):]):
+    w(f"| Later, not part of the start: {name} | {median_:.1f} ({q[0]:.1f} to {q[2]:.1f}) |")
 w("")
 w("## A crowded Run key\n")
 w("The Run key holds 10,000 values of other programs and all 24 drive names with `subst` commands.\n")

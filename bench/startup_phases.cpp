@@ -79,7 +79,15 @@ int wmain() {
     }
     const double firstPaint = step();
 
-    std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", loaded, initialize, mainWindow,
-                folderWindow, aboutWindow, show, firstPaint);
+    // Not part of the start: the folder and about windows as made on their
+    // first use (the first tick of a name, the first " !").
+    Form2.get();
+    const double folderFirstUse = step();
+    Form3.get();
+    const double aboutFirstUse = step();
+
+    std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", loaded, initialize,
+                mainWindow, folderWindow, aboutWindow, show, firstPaint, folderFirstUse,
+                aboutFirstUse);
     return 0;
 }
