@@ -322,6 +322,28 @@ TEST_F(MainWindowTest, TheRealPointerPulsesTheToggleAndShowsItsHint) {
     SetCursorPos(window.right + 50, window.bottom + 50);
     EXPECT_TRUE(PumpUntil([] { return !Form1->ReactiveLabel1.Hovering(); }));
     EXPECT_EQ(Form1->ReactiveLabel1.CurrentColor(), RGB(0, 0, 255));
+    EXPECT_TRUE(PumpUntil([] { return !IsWindowVisible(Form1->HintWindow()); }))
+        << "the hint goes with the pointer";
+}
+
+// The remove button is a system button: its pointer messages reach the tips too.
+TEST_F(MainWindowTest, TheRemoveButtonsHintShowsWhereThePointerRests) {
+    CreateForms();
+    ShowMainForm();
+    Form1->ShowWideView();
+    HWND button = Form1->BitBtn1.Handle();
+    POINT over = ClientCentre(button);
+    ClientToScreen(button, &over);
+    SetCursorPos(over.x, over.y);
+    EXPECT_TRUE(PumpUntil([] {
+        HWND tips = Form1->HintWindow();
+        return IsWindowVisible(tips) &&
+               WindowText(tips) == L"Выделите курсором мыши строку для удаления";
+    }));
+    RECT window{};
+    GetWindowRect(Form1->Handle(), &window);
+    SetCursorPos(window.right + 50, window.bottom + 50);
+    EXPECT_TRUE(PumpUntil([] { return !IsWindowVisible(Form1->HintWindow()); }));
 }
 
 TEST_F(MainWindowTest, TabWalksTheControlsInTheirTabOrder) {
