@@ -48,6 +48,15 @@ void RegisterCustomClass(const wchar_t* className, WNDPROC procedure) {
     RegisterClassExW(&windowClass);
 }
 
+// Whether a window has a frame or scroll bars, drawn outside its client area.
+bool HasNonClientArea(HWND window) {
+    const auto style = GetWindowLongPtrW(window, GWL_STYLE);
+    const auto exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    return (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_HSCROLL | WS_VSCROLL)) != 0 ||
+           (exStyle &
+            (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME)) != 0;
+}
+
 }  // namespace
 
 std::optional<LRESULT> ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -196,6 +205,10 @@ LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     Guarded([&] {
         if (!subclassed_ && message == WM_ERASEBKGND) {
             result = 1;
+        } else if (!subclassed_ && message == WM_NCPAINT && !HasNonClientArea(Handle())) {
+            // Nothing to draw there; the system's handling would still take a
+            // device context for it, a costly round trip under Wine.
+            result = 0;
         } else if (!subclassed_ && message == WM_PAINT) {
             PaintBuffer buffer(Handle());
             Paint(buffer.dc(), buffer.client());
