@@ -1,5 +1,6 @@
 // The window layer: the application's run, the message boxes, the guard
 // around event handlers, showing and closing forms, and the dialog keys.
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "ui/controls/edit.h"
 #include "ui/framework/guard.h"
 #include "ui/framework/message_box.h"
+#include "disk_test_support.h"
 #include "ui_test_support.h"
 
 namespace korvane::ui::testing {
@@ -201,6 +203,32 @@ TEST_F(FrameworkTest, TheCloseLabelEndsTheRun) {
     EXPECT_TRUE(Application->Terminated());
     // The loop then stops at once, with nothing left to handle.
     EXPECT_EQ(Application->Run(), 0);
+}
+
+// The start makes the main window alone: the folder and about windows, the
+// window that owns them and the tips' window come when first needed.
+TEST_F(FrameworkTest, TheStartMakesOnlyTheMainWindowAndTheOthersComeWhenFirstNeeded) {
+    CreateForms();
+    ShowMainForm();
+    EXPECT_EQ(ThreadWindows(), std::vector<HWND>{Form1->Handle()});
+
+    TickName(L"G");
+    ASSERT_TRUE(PumpUntil([] { return Form2->Visible(); }));
+    EXPECT_EQ(Form2->Edit1.Text(), L"") << "made as at start: its creation handler ran";
+    EXPECT_EQ(GetWindow(Form2->Handle(), GW_OWNER), Application->OwnerWindow());
+    Form2->BitBtn3Click();
+
+    ClickAt(Form1->ReactiveLabel3.Handle(), ClientCentre(Form1->ReactiveLabel3.Handle()));
+    ASSERT_TRUE(PumpUntil([] { return Form3->Visible(); }));
+    EXPECT_EQ(Form3->Left(), (GetSystemMetrics(SM_CXSCREEN) - Form3->Width()) / 2);
+    EXPECT_FALSE(Form3->Image1.Empty()) << "the picture decoded on the way";
+    std::vector<std::wstring> classes;
+    for (HWND window : ThreadWindows()) {
+        classes.push_back(ClassName(window));
+    }
+    std::sort(classes.begin(), classes.end());
+    EXPECT_EQ(classes, (std::vector<std::wstring>{L"KorvaneApplication", L"KorvaneForm",
+                                                  L"KorvaneForm", L"KorvaneForm"}));
 }
 
 TEST_F(FrameworkTest, ShowingAVisibleFormDoesNothingAndOnlyTheFirstShowingCentres) {

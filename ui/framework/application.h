@@ -13,9 +13,9 @@
 
 namespace korvane::ui {
 
-// A form the application makes when it is first used rather than at start,
-// as the first showing of a secondary window needs it: the start then makes
-// only the main window. Used like a pointer to the form.
+// A form the application makes on its first use rather than at start (the
+// folder window when a name is first ticked), so that the start makes only
+// the main window. Used like a pointer to the form.
 template <typename T>
 class DeferredForm {
   public:
@@ -33,8 +33,6 @@ class DeferredForm {
     T* operator->() { return get(); }
     T& operator*() { return *get(); }
     operator T*() { return get(); }
-    // Made already (without making it).
-    bool Made() const noexcept { return form_ != nullptr; }
     // Neither made nor due: no application has asked for it.
     friend bool operator==(const DeferredForm& form, std::nullptr_t) noexcept {
         return !form.form_ && !form.make_;
@@ -76,13 +74,12 @@ class TApplication {
     // The same for a form that is to be made on its first use.
     template <typename T, typename... Args>
     void CreateForm(DeferredForm<T>& reference, Args&&... args) {
-        reference.make_ = [this, &reference, ... args = std::forward<Args>(args)]() mutable {
+        DeferredForm<T>* slot = &reference;
+        slot->make_ = [this, slot, ... args = std::forward<Args>(args)]() mutable {
             auto form = std::make_unique<T>(std::move(args)...);
-            reference.form_ = form.get();
-            DeferredForm<T>* slot = &reference;
+            slot->form_ = form.get();
             Adopt(std::move(form), [slot] { slot->form_ = nullptr; });
         };
-        DeferredForm<T>* slot = &reference;
         forgetDeferred_.push_back([slot] { slot->make_ = nullptr; });
     }
 

@@ -125,6 +125,8 @@ class TForm : public TWinControl {
     void ApplyIcons();
     // Takes the DPI of the monitor the new window is on.
     void FitToMonitor();
+    // Gives a control's hint to the tips' window.
+    void AddTool(HWND control, const std::wstring& text);
 
     FormParams params_;
     int dpi_ = 96;
@@ -143,8 +145,6 @@ class TForm : public TWinControl {
     TControl* defaultButton_ = nullptr;
     TControl* cancelButton_ = nullptr;
     int nextControlId_ = 100;  // clear of IDOK and IDCANCEL
-    void AddTool(HWND control, const std::wstring& text);
-
     std::vector<TControl*> controls_;
     std::vector<std::pair<HWND, std::wstring>> hintTexts_;
     unique_hwnd hints_;
