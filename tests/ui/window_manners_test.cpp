@@ -21,8 +21,10 @@ class WindowMannersTest : public ApplicationTest {
     }
     static bool Active(const TForm& form) { return GetActiveWindow() == form.Handle(); }
     static bool Focused(const TControl& control) { return GetFocus() == control.Handle(); }
+    // A system command as a click on a caption button brings it: through the
+    // message queue, after what the display reported before it.
     static void SystemCommand(const TForm& form, WPARAM command) {
-        SendMessageW(form.Handle(), WM_SYSCOMMAND, command, 0);
+        PostMessageW(form.Handle(), WM_SYSCOMMAND, command, 0);
         PumpUntil([] { return false; }, 30ms);
     }
     // Whether upper comes before lower in the Z order of the top-level windows.
