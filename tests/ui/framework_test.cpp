@@ -208,6 +208,9 @@ TEST_F(FrameworkTest, TheCloseLabelEndsTheRun) {
 // The start makes the main window alone: the folder and about windows, the
 // window that owns them and the tips' window come when first needed.
 TEST_F(FrameworkTest, TheStartMakesOnlyTheMainWindowAndTheOthersComeWhenFirstNeeded) {
+    // The pointer away from the windows: resting on a control with a hint, it
+    // would rightly bring the tips' window.
+    SetCursorPos(0, 0);
     CreateForms();
     ShowMainForm();
     EXPECT_EQ(ThreadWindows(), std::vector<HWND>{Form1->Handle()});
