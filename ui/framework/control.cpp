@@ -126,7 +126,6 @@ void TControl::CreateSystemControl(const wchar_t* className, DWORD style, DWORD 
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
                         GetModuleHandleW(nullptr), nullptr));
     if (Handle()) {
-        RememberControl(Handle(), this);
         originalProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
             Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
         subclassed_ = originalProc_ != nullptr;

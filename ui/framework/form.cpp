@@ -14,6 +14,15 @@ namespace korvane::ui {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"KorvaneForm";
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+DWORD FormStyle(const FormParams& params) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    style |= params.border == BorderStyle::Sizeable ? WS_THICKFRAME : 0;
+    style |= params.minimizeBox ? WS_MINIMIZEBOX : 0;
+    style |= params.maximizeBox ? WS_MAXIMIZEBOX : 0;
+    return style;
+}
 
 // The application icon at the size the system asks for.
 HICON ApplicationIcon(int metricX, int metricY) {
@@ -67,34 +76,22 @@ void RegisterFormClass(WNDPROC procedure) {
 
 TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
     RegisterFormClass(StaticProc);
-    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    style |= params.border == BorderStyle::Sizeable ? WS_THICKFRAME : 0;
-    style |= params.minimizeBox ? WS_MINIMIZEBOX : 0;
-    style |= params.maximizeBox ? WS_MAXIMIZEBOX : 0;
-    const DWORD exStyle = WS_EX_CONTROLPARENT;
-
-    int width = Scale(params.width);
-    int height = Scale(params.height);
-    if (params.clientWidth > 0 || params.clientHeight > 0) {
-        RECT frame{0, 0, Scale(params.clientWidth), Scale(params.clientHeight)};
-        AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-        width = frame.right - frame.left;
-        height = frame.bottom - frame.top;
-    }
+    const bool byClient = params.clientWidth > 0 || params.clientHeight > 0;
+    designSize_ = byClient ? SIZE{params.clientWidth, params.clientHeight}
+                           : SIZE{params.width, params.height};
+    outerWidth_ = outerHeight_ = !byClient;
     // Forms after the first belong to the application's hidden window: no
     // taskbar button of their own, yet the main form can come in front of
     // them. The main form takes them along when it is minimised.
     HWND owner = Application && Application->MainForm() ? Application->OwnerWindow() : nullptr;
-    CreateWindowExW(exStyle, kFormClass, params.caption.c_str(), style, CW_USEDEFAULT,
-                    CW_USEDEFAULT, width, height, owner, nullptr, GetModuleHandleW(nullptr), this);
+    const SIZE size = DesignedSize(dpi_);
+    CreateWindowExW(kFormExStyle, kFormClass, params.caption.c_str(), FormStyle(params),
+                    CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, owner, nullptr,
+                    GetModuleHandleW(nullptr), this);
     FitToMonitor();
 }
 
 void TForm::FitToMonitor() {
-    const bool byClient = params_.clientWidth > 0 || params_.clientHeight > 0;
-    designSize_ = byClient ? SIZE{params_.clientWidth, params_.clientHeight}
-                           : SIZE{params_.width, params_.height};
-    outerWidth_ = outerHeight_ = !byClient;
     // Made for the screen's DPI; the monitor it landed on may have another.
     // The controls come after this and take the form's DPI.
     if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
@@ -111,8 +108,7 @@ void TForm::FitToMonitor() {
 
 SIZE TForm::DesignedSize(int dpi) const {
     RECT frame{0, 0, ScalePixels(designSize_.cx, dpi), ScalePixels(designSize_.cy, dpi)};
-    AdjustWindowRectForDpi(frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)),
-                           static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
+    AdjustWindowRectForDpi(frame, FormStyle(params_), kFormExStyle, dpi);
     return {outerWidth_ ? ScalePixels(designSize_.cx, dpi) : WidthOf(frame),
             outerHeight_ ? ScalePixels(designSize_.cy, dpi) : HeightOf(frame)};
 }

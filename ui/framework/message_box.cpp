@@ -14,18 +14,6 @@ std::wstring Title() {
     return Application ? Application->Title() : std::wstring();
 }
 
-// The box belongs to the program's active window, or to the main window.
-HWND BoxOwner() {
-    if (!Application) {
-        return nullptr;
-    }
-    HWND active = GetActiveWindow();
-    if (active && Application->IsForm(active)) {
-        return active;
-    }
-    return Application->MainForm() ? Application->MainForm()->Handle() : nullptr;
-}
-
 BOOL CALLBACK DisableOtherWindow(HWND window, LPARAM context) {
     auto* others = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(context);
     if (window != others->first && IsWindowVisible(window) && IsWindowEnabled(window)) {
@@ -39,7 +27,8 @@ BOOL CALLBACK DisableOtherWindow(HWND window, LPARAM context) {
 // others. Centred on the screen, as a box is. When it is dismissed the owner
 // is active again, the focus on the control that had it.
 void ShowBox(const std::wstring& text, UINT icon) {
-    HWND owner = BoxOwner();
+    // The box belongs to the program's active window, or to the main window.
+    HWND owner = Application ? Application->ActiveFormHandle() : nullptr;
     if (!owner) {
         MessageBoxW(nullptr, text.c_str(), Title().c_str(),
                     MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
