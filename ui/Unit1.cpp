@@ -24,6 +24,9 @@ constexpr wchar_t kSelectALine[] =
     L"Для удаления диска из системы выделите курсором мыши соответствующую диску строку!";
 constexpr wchar_t kLineNamesNoDrive[] = L"В этой строке нет имени диска: удалять нечего.";
 
+// How long subst may take to drop a drive.
+constexpr std::chrono::seconds kSubstLimit{10};
+
 std::wstring NotRemovedMessage(const std::wstring& letter) {
     return L"Диск " + letter +
            L": не удалён из списка автозагрузки, потому что не получены права "
@@ -247,7 +250,8 @@ void TForm1::BitBtn1Click() {
         CheckListBox1.AddItem(SelectedLetter);
     }
     // Not active now, or already gone: the entry is removed all the same.
-    RunCommand(UnmapCommand(SelectedLetter));
+    // Waited for, so that the window is given back once subst's console closes.
+    RunCommandAndWait(UnmapCommand(SelectedLetter), kSubstLimit, WaitKeepingWindowsPainted);
     Edit1.SetText(L"");
 }
 

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Korvane worked from outside, as a person would, with mouse and keyboard:
-# tick a free name in its tick box (the keys then go to the path), type a
-# folder with a trailing backslash, press Enter. With the Run key refusing
+# Korvane worked from outside, as a person would. After the mouse's first tick
+# of a free name, by the keyboard alone: the keys are in the path, type a
+# folder with a trailing backslash, press Return. With the Run key refusing
 # changes, as it does for a standard user, the elevated run cannot record the
-# drive either: a message, and no drive, value or line is left. With the key
-# open, OK again: the listing line, the Run value and the drive standing for
-# the folder are there. Start again: the mapping is listed and the window is
-# wide. The remove button without a line warns and leaves the keys on the
-# button; in the narrow view the keys reach only the lists. Click the line,
-# press the remove button: the value is gone and the name is free again.
+# drive either: a box in front says so, Return dismisses it, and no drive,
+# value or line is left; the keys are back in the path. With the key open,
+# Return again: the listing line, the Run value and the drive standing for the
+# folder are there, and the main window has the keys back after subst's
+# console. Tab to the listing, Ctrl+Home, Tab to the remove button, Return:
+# the value and the drive are gone and the name is free again.
+# Then with the mouse: tick and OK once more, close with X and start again: the
+# mapping is listed and the window is wide. The remove button without a line
+# warns and leaves the keys on the button; in the narrow view the keys reach
+# only the lists. Click the line, press the remove button: all gone again.
 # Usage: user_session.sh <wine emulator> <prefix> <korvane.exe> <probe.exe> [<screenshot dir>]
 set -euo pipefail
 emulator="$1" prefix="$2" korvane="$3" probe="$4" shots="${5:-$(dirname "$korvane")}"
@@ -57,29 +61,27 @@ read -r _ _ width _ <<<"$(probe window "$title")"
 # The keys go to the path at once.
 wait_for '[ "$(probe focus | cut -f1,3)" = "$folder_title${tab}Edit" ]'
 
-echo "a Run key that refuses changes: type the folder with a trailing backslash, press Enter"
+echo "a Run key that refuses changes: type the folder with a trailing backslash, press Return"
 probe run-key read-only || fail "could not lock the Run key"
-folder_window="$(xdotool search --onlyvisible --name "^$folder_title\$" | head -n1)"
-xdotool windowfocus --sync "$folder_window" || true
-xdotool type --delay 30 --window "$folder_window" "$folder_windows\\"
-xdotool key --window "$folder_window" Return
+xdotool type --delay 30 "$folder_windows\\"
+xdotool key Return
 wait_for 'probe box "$title" >/dev/null'
 refusal="$(probe box "$title" | head -n1)"
 [ "$refusal" = "Диск $letter: не записан в список автозагрузки, потому что не получены права администратора. Диск не создан." ] ||
   fail "the refusal reads '$refusal'"
+# After subst's console has come and gone twice, the box has the keys.
+wait_for '[ "$(probe focus | cut -f1,2)" = "$title${tab}#32770" ]'
 import -window root "$shots/e2e-refused.png"
-read -r bx by <<<"$(probe box "$title" | tail -n1)"
-click "$bx" "$by"
+xdotool key Return
 wait_for '! probe box "$title" >/dev/null'
+wait_for '[ "$(probe focus | cut -f1,3)" = "$folder_title${tab}Edit" ]'
 [ -z "$(run_value "$letter")" ] || fail "a Run value was left: $(run_value "$letter")"
 wait_for '! probe drive "$letter"'
 [ -z "$(listing_lines)" ] || fail "a listing line was left: $(listing_lines)"
-xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null || fail "the folder window closed"
 
-echo "the Run key open again: OK once more"
+echo "the Run key open again: Return once more"
 probe run-key writable || fail "could not open the Run key"
-read -r ox oy <<<"$(title="$folder_title" control_centre Button 1)"
-click "$ox" "$oy"
+xdotool key Return
 wait_for '[ -n "$(run_value "$letter")" ]'
 expected="subst $letter: \"$folder_windows\""
 run_value "$letter" | grep -qF "$expected" || fail "Run value is '$(run_value "$letter")', not '$expected'"
@@ -91,7 +93,32 @@ memo="$(listing_lines)"
 wait_for '! xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
 [ "$(grep -cF "$expected" "$log_unix")" -eq 2 ] || fail "subst was not started twice with '$expected'"
 grep -qxF "subst $letter: /D" <(tr -d '\r' <"$log_unix") || fail "the refused mapping was not dropped again"
+# The keys are back where the name was ticked.
+wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}ListBox${tab}1" ]'
 import -window root "$shots/e2e-mapped.png"
+
+echo "remove it with the keys: Tab to the listing, Ctrl+Home, Tab to the button, Return"
+xdotool key Tab
+wait_for '[ "$(probe focus | cut -f3,4)" = "Edit${tab}0" ]'
+xdotool key ctrl+Home Tab
+wait_for '[ "$(probe focus | cut -f3,4)" = "Button${tab}0" ]'
+xdotool key Return
+wait_for '[ -z "$(run_value "$letter")" ]'
+wait_for '! probe drive "$letter"'
+wait_for '[ -z "$(listing_lines)" ]'
+control_text ListBox 1 | tr '|' '\n' | grep -qx "$letter" || fail "$letter is not free again"
+# The button went out of view with the last line: the keys are in the first list.
+wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}ListBox${tab}0" ]'
+
+echo "with the mouse: tick $letter again and press OK (the path is kept)"
+read -r l t _ _ <<<"$(control_rect ListBox 1)"
+index=$(control_text ListBox 1 | tr '|' '\n' | grep -nx "$letter" | cut -d: -f1)
+click $((l + 2 + 7)) $((t + 2 + 7 + (index - 1) * 14))
+wait_for 'xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
+read -r ox oy <<<"$(title="$folder_title" control_centre Button 1)"
+click "$ox" "$oy"
+wait_for '[ -n "$(run_value "$letter")" ]'
+wait_for 'probe drive "$letter"'
 
 echo "close with X and start again"
 read -r px py <<<"$(control_centre KorvaneReactiveLabel 1)"

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -39,6 +40,24 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
+}
+
+bool SettlesOn(const std::function<bool()>& holds, std::chrono::milliseconds period,
+               std::chrono::milliseconds limit) {
+    std::optional<std::chrono::steady_clock::time_point> since;
+    return PumpUntil(
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!holds()) {
+                since.reset();
+                return false;
+            }
+            if (!since) {
+                since = now;
+            }
+            return now - *since >= period;
+        },
+        limit);
 }
 
 std::wstring WindowText(HWND window) {
@@ -149,17 +168,49 @@ void ModalBoxWatcher::Loop() {
             if (HWND watched = watched_) {
                 seen.ownerWindowsEnabled = IsWindowEnabled(watched) != FALSE;
             }
+            Answer(box, seen);
             {
                 std::lock_guard lock(mutex_);
                 seen_.push_back(seen);
             }
-            HWND button = nullptr;
-            EnumChildWindows(box, FirstButton, reinterpret_cast<LPARAM>(&button));
-            PostMessageW(box, WM_COMMAND,
-                         MAKEWPARAM(button ? GetDlgCtrlID(button) : IDOK, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(button));
+            ++answered_;
         }
         std::this_thread::sleep_for(10ms);
+    }
+}
+
+namespace {
+
+// Polls from the watcher's thread, which handles no messages of the test's.
+bool PolledWithin(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+}  // namespace
+
+void ModalBoxWatcher::Answer(HWND box, SeenBox& seen) {
+    const auto gone = [box] { return !IsWindow(box) || !IsWindowVisible(box); };
+    if (withReturn_) {
+        seen.foreground = PolledWithin([box] { return GetForegroundWindow() == box; }, 3s);
+        if (seen.foreground) {
+            TypeKey(VK_RETURN);
+            seen.dismissedByReturn = PolledWithin(gone, 3s);
+        }
+    } else {
+        seen.foreground = GetForegroundWindow() == box;
+    }
+    if (!gone()) {
+        HWND button = nullptr;
+        EnumChildWindows(box, FirstButton, reinterpret_cast<LPARAM>(&button));
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(button ? GetDlgCtrlID(button) : IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
     }
 }
 
@@ -245,6 +296,7 @@ DWORD RunKey::TypeOf(const std::wstring& name) {
 
 ElevationOutcome ElevatorDouble::Elevate(const std::vector<std::wstring>& arguments) {
     requests_.push_back(arguments);
+    foregrounds_.push_back(GetForegroundWindow());
     if (answer == Answer::Decline) {
         return ElevationOutcome::Declined;
     }
@@ -347,6 +399,14 @@ void PressKey(WORD key) {
     PostMessageW(focus, WM_KEYDOWN, key, 1 | (scan << 16));
     PostMessageW(focus, WM_KEYUP, key, 1 | (scan << 16) | 0xC0000000u);
     Application->ProcessMessages();
+}
+
+void TypeKey(WORD key) {
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
 }
 
 namespace {

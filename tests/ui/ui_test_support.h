@@ -26,6 +26,11 @@ using ::korvane::testing::RunKeyLock;
 // Handles the application's messages until done() holds; false when the time
 // ran out first.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
+// Handles the application's messages until holds() has held for a whole
+// period without a break; false when it has not by the limit. For a state
+// that the display's late events could still undo for a moment.
+bool SettlesOn(const std::function<bool()>& holds, std::chrono::milliseconds period = 1s,
+               std::chrono::milliseconds limit = 10s);
 
 // A message box as the user saw it.
 struct SeenBox {
@@ -37,6 +42,8 @@ struct SeenBox {
     RECT rect{};
     HWND owner = nullptr;
     bool ownerWindowsEnabled = true;  // whether a watched window could still be used meanwhile
+    bool foreground = false;          // whether it became the foreground window
+    bool dismissedByReturn = false;   // whether a real Return key press dismissed it
 };
 
 // Watches, from a thread of its own, for message boxes that the test's thread
@@ -51,14 +58,24 @@ class ModalBoxWatcher {
     ModalBoxWatcher& operator=(const ModalBoxWatcher&) = delete;
 
     void Watch(HWND watched) { watched_ = watched; }
+    // Answers the boxes as a user at the keyboard does: waits (a few seconds at
+    // most) for each to be the foreground window, then presses Return through
+    // the system's input. A box that never comes to the foreground, or stays
+    // up, is answered with its button so that the test goes on.
+    void AnswerWithReturn(bool withReturn) { withReturn_ = withReturn; }
     // The boxes seen since the last call.
     std::vector<SeenBox> Take();
+    // How many boxes were answered since the watcher began.
+    int Answered() const { return answered_; }
 
   private:
     void Loop();
+    void Answer(HWND box, SeenBox& seen);
 
     DWORD uiThread_;
     std::atomic<HWND> watched_;
+    std::atomic<bool> withReturn_{false};
+    std::atomic<int> answered_{0};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<SeenBox> seen_;
@@ -99,10 +116,14 @@ class ElevatorDouble {
     }
     // The requests made since the last call.
     std::vector<std::vector<std::wstring>> Take() { return std::exchange(requests_, {}); }
+    // The foreground window at the moment of each request since the last call:
+    // where the consent prompt would have come from.
+    std::vector<HWND> TakeForegrounds() { return std::exchange(foregrounds_, {}); }
 
   private:
     ElevationOutcome Elevate(const std::vector<std::wstring>& arguments);
     std::vector<std::vector<std::wstring>> requests_;
+    std::vector<HWND> foregrounds_;
 };
 
 // Builds the application the way the program's start does (title, the three
@@ -139,6 +160,9 @@ POINT ClientCentre(HWND window);
 // Posts a key press and release to the window with the focus and handles it
 // as the message loop does.
 void PressKey(WORD key);
+// A key pressed and released on the keyboard: the system's input, which goes
+// to whichever window has the keyboard focus of the display, if any.
+void TypeKey(WORD key);
 
 // The shell's folder browser that the test's thread shows, owned by owner;
 // null when there is none.

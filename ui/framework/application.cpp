@@ -2,11 +2,13 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "platform/process.h"
 #include "ui/framework/guard.h"
+#include "ui/framework/modal_state.h"
 
 namespace korvane::ui {
 
@@ -37,6 +39,9 @@ TApplication::~TApplication() {
         owned.form.reset();
     }
     ownerWindow_.reset();
+    if (holdTimer_) {
+        KillTimer(nullptr, holdTimer_);
+    }
     // A quit message meant for this run must not end the next loop of the thread.
     MSG quit;
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
@@ -134,16 +139,7 @@ void TApplication::ProcessMessages() {
 }
 
 bool TApplication::WaitFor(HANDLE handle, std::chrono::milliseconds limit) {
-    // Disabled as a modal dialog's owner is: painted, but deaf to the user.
-    HWND active = GetActiveWindow();
-    std::vector<HWND> disabled;
-    for (const OwnedForm& owned : forms_) {
-        HWND window = owned.form->Handle();
-        if (window && IsWindowEnabled(window)) {
-            EnableWindow(window, FALSE);
-            disabled.push_back(window);
-        }
-    }
+    ModalState modal;
     const bool unlimited = limit.count() >= static_cast<long long>(INFINITE);
     const ULONGLONG deadline = GetTickCount64() + (unlimited ? 0 : limit.count());
     bool signalled = false;
@@ -155,6 +151,7 @@ bool TApplication::WaitFor(HANDLE handle, std::chrono::milliseconds limit) {
             wait = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
         }
         const DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, wait, QS_ALLINPUT);
+        NoteForeignForeground();
         if (woke == WAIT_OBJECT_0) {
             signalled = true;
             break;
@@ -171,18 +168,71 @@ bool TApplication::WaitFor(HANDLE handle, std::chrono::milliseconds limit) {
             HandleMessage(message);
         }
     }
-    for (HWND window : disabled) {
-        if (IsWindow(window)) {
-            EnableWindow(window, TRUE);
-        }
-    }
-    if (active && IsWindow(active) && IsWindowVisible(active)) {
-        SetActiveWindow(active);
-    }
+    // At once: the process's console may still be closing.
+    modal.Release();
     if (quitCode) {
         PostQuitMessage(*quitCode);  // the run ends in its own loop
     }
     return signalled;
+}
+
+namespace {
+
+// The program's topmost window that can be active: a box over a form, or the
+// form the user last worked in.
+HWND TopUsableWindow() {
+    const DWORD thread = GetCurrentThreadId();
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        if (GetWindowThreadProcessId(window, nullptr) == thread && IsWindowVisible(window) &&
+            IsWindowEnabled(window) && !IsIconic(window) &&
+            !(GetWindowLongPtrW(window, GWL_EXSTYLE) & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE))) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void TApplication::NoteForeignForeground() {
+    HWND foreground = GetForegroundWindow();
+    if (foreground && GetWindowThreadProcessId(foreground, nullptr) != GetCurrentThreadId() &&
+        std::find(waitedWindows_.begin(), waitedWindows_.end(), foreground) ==
+            waitedWindows_.end()) {
+        waitedWindows_.push_back(foreground);
+    }
+}
+
+void TApplication::HoldActivation() {
+    holdUntil_ = GetTickCount64() + kActivationHold.count();
+    if (!holdTimer_) {
+        holdTimer_ = SetTimer(nullptr, 0, kActivationCheck, HoldActivationTick);
+    }
+}
+
+void CALLBACK TApplication::HoldActivationTick(HWND, UINT, UINT_PTR, DWORD) {
+    if (Application) {
+        Application->KeepActivation();
+    }
+}
+
+void TApplication::KeepActivation() {
+    if (GetTickCount64() >= holdUntil_) {
+        KillTimer(nullptr, std::exchange(holdTimer_, 0));
+        waitedWindows_.clear();
+        return;
+    }
+    // Only from nobody, or from the window of what was waited for (a console
+    // that is closing): a window the user went to keeps it.
+    HWND foreground = GetForegroundWindow();
+    const bool nobody =
+        !foreground || foreground == GetDesktopWindow() || foreground == GetShellWindow();
+    if (nobody || std::find(waitedWindows_.begin(), waitedWindows_.end(), foreground) !=
+                      waitedWindows_.end()) {
+        if (HWND window = TopUsableWindow()) {
+            SetForegroundWindow(window);
+        }
+    }
 }
 
 bool WaitKeepingWindowsPainted(HANDLE handle, std::chrono::milliseconds limit) {

@@ -98,8 +98,14 @@ class TApplication {
     void ProcessMessages();
     // Waits for a handle (a process) to be signalled, at most limit (INFINITE
     // milliseconds: no limit), while the forms keep painting; input to them is
-    // held off meanwhile. True when it was signalled in time.
+    // held off meanwhile (ModalState), and the window that was active is
+    // active again afterwards. True when it was signalled in time.
     bool WaitFor(HANDLE handle, std::chrono::milliseconds limit);
+    // For a moment after a wait, a program left with no active window at all
+    // gets it back: the display may take the activation from the window that
+    // was given it again (under Wine the focus events of a closed console come
+    // late), and a box shown meanwhile must still take Return and Esc.
+    void HoldActivation();
     // The form the user works in: the active one, else the main form.
     HWND ActiveFormHandle() const noexcept;
     // Ends the run: the loop stops at its next message.
@@ -115,6 +121,14 @@ class TApplication {
     // Dialog keys (Tab, Enter, Esc, arrows) for the form the message is meant for.
     bool HandleDialogKeys(MSG& message);
     void HandleMessage(MSG& message);
+    static void CALLBACK HoldActivationTick(HWND, UINT, UINT_PTR, DWORD);
+    void KeepActivation();
+    // The other program's window that has the foreground during a wait (the
+    // console of the process waited for).
+    void NoteForeignForeground();
+
+    static constexpr std::chrono::milliseconds kActivationHold{3000};
+    static constexpr UINT kActivationCheck = 30;  // milliseconds
 
     std::wstring title_;
     std::vector<OwnedForm> forms_;
@@ -123,6 +137,9 @@ class TApplication {
     unique_hwnd ownerWindow_;
     std::vector<HWND> hiddenWithMainForm_;
     bool terminated_ = false;
+    ULONGLONG holdUntil_ = 0;
+    UINT_PTR holdTimer_ = 0;
+    std::vector<HWND> waitedWindows_;
 };
 
 // Waits for a handle as the running application does (windows painting, input

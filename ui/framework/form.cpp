@@ -267,7 +267,13 @@ void TForm::OnActivate(WPARAM wParam) {
     if (HIWORD(wParam)) {
         return;  // minimised
     }
-    HWND target = lastFocus_;
+    RestoreFocus(lastFocus_);
+    // The focus shows from the start, not only once a key has been pressed.
+    SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+void TForm::RestoreFocus(HWND control) {
+    HWND target = control;
     if (!target || !IsWindow(target) || !IsChild(Handle(), target) || !IsWindowEnabled(target) ||
         !IsWindowVisible(target)) {
         target = FirstTabStop();
@@ -277,8 +283,6 @@ void TForm::OnActivate(WPARAM wParam) {
         }
     }
     ::SetFocus(target ? target : Handle());
-    // The focus shows from the start, not only once a key has been pressed.
-    SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 void TForm::OnSized(WPARAM kind) {

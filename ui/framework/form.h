@@ -81,6 +81,10 @@ class TForm : public TWinControl {
     const FontStyle& Font() const noexcept { return params_.font; }
     TColor Color() const noexcept { return params_.color; }
 
+    // Gives the focus back to one of the form's controls; when that can no
+    // longer take it (or none is given), to the first control in the tab order.
+    void RestoreFocus(HWND control);
+
     // Enter presses the default button, Esc the cancel button.
     void SetDefaultButton(TControl* button) noexcept { defaultButton_ = button; }
     void SetCancelButton(TControl* button) noexcept { cancelButton_ = button; }

@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <utility>
-#include <vector>
-
 #include "ui/framework/application.h"
+#include "ui/framework/modal_state.h"
 
 namespace korvane::ui {
 namespace {
@@ -14,18 +12,9 @@ std::wstring Title() {
     return Application ? Application->Title() : std::wstring();
 }
 
-BOOL CALLBACK DisableOtherWindow(HWND window, LPARAM context) {
-    auto* others = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(context);
-    if (window != others->first && IsWindowVisible(window) && IsWindowEnabled(window)) {
-        EnableWindow(window, FALSE);
-        others->second.push_back(window);
-    }
-    return TRUE;
-}
-
-// Modal to every window of the program: the box disables its owner, this the
-// others. Centred on the screen, as a box is. When it is dismissed the owner
-// is active again, the focus on the control that had it.
+// Modal to every window of the program: the box disables its owner, the modal
+// state the others. Centred on the screen, as a box is. When it is dismissed
+// the owner is active again, the focus on the control that had it.
 void ShowBox(const std::wstring& text, UINT icon) {
     // The box belongs to the program's active window, or to the main window.
     HWND owner = Application ? Application->ActiveFormHandle() : nullptr;
@@ -34,24 +23,8 @@ void ShowBox(const std::wstring& text, UINT icon) {
                     MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
         return;
     }
-    HWND focus = GetFocus();
-    std::pair<HWND, std::vector<HWND>> others{owner, {}};
-    EnumThreadWindows(GetCurrentThreadId(), DisableOtherWindow, reinterpret_cast<LPARAM>(&others));
+    ModalState modal(owner);
     MessageBoxW(owner, text.c_str(), Title().c_str(), MB_OK | MB_SETFOREGROUND | icon);
-    for (HWND window : others.second) {
-        if (IsWindow(window)) {
-            EnableWindow(window, TRUE);
-        }
-    }
-    if (IsWindow(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner)) {
-        if (GetActiveWindow() != owner) {
-            SetActiveWindow(owner);
-        }
-        if (focus && IsWindow(focus) && IsChild(owner, focus) && IsWindowVisible(focus) &&
-            IsWindowEnabled(focus)) {
-            SetFocus(focus);
-        }
-    }
 }
 
 }  // namespace

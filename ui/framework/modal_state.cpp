@@ -1,0 +1,62 @@
+#include "ui/framework/modal_state.h"
+
+#include "ui/framework/application.h"
+#include "ui/framework/form.h"
+
+namespace korvane::ui {
+namespace {
+
+struct Disabling {
+    HWND except;
+    std::vector<HWND>* disabled;
+};
+
+BOOL CALLBACK DisableWindow(HWND window, LPARAM context) {
+    const auto* disabling = reinterpret_cast<const Disabling*>(context);
+    if (window != disabling->except && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        EnableWindow(window, FALSE);
+        disabling->disabled->push_back(window);
+    }
+    return TRUE;
+}
+
+bool Usable(HWND window) {
+    return window && IsWindow(window) && IsWindowVisible(window) && IsWindowEnabled(window);
+}
+
+}  // namespace
+
+ModalState::ModalState(HWND boxOwner)
+    : active_(boxOwner ? boxOwner : GetActiveWindow()), focus_(GetFocus()) {
+    // The thread's windows: the forms, and a shell dialog one of them shows.
+    Disabling disabling{boxOwner, &disabled_};
+    EnumThreadWindows(GetCurrentThreadId(), DisableWindow, reinterpret_cast<LPARAM>(&disabling));
+}
+
+void ModalState::Release() noexcept {
+    if (released_) {
+        return;
+    }
+    released_ = true;
+    for (HWND window : disabled_) {
+        if (IsWindow(window)) {
+            EnableWindow(window, TRUE);
+        }
+    }
+    if (!Usable(active_)) {
+        return;
+    }
+    // SetActiveWindow is not enough: another program may have the foreground
+    // now (the console that just closed, or whatever the system gave it to).
+    if (GetForegroundWindow() != active_) {
+        SetForegroundWindow(active_);
+    }
+    if (TForm* form = TForm::FromHandle(active_)) {
+        form->RestoreFocus(focus_);
+    }
+    if (Application) {
+        Application->HoldActivation();
+    }
+}
+
+}  // namespace korvane::ui
