@@ -65,7 +65,8 @@ xdotool type --delay 30 --window "$folder_window" "$folder_windows\\"
 xdotool key --window "$folder_window" Return
 wait_for 'probe box "$title" >/dev/null'
 refusal="$(probe box "$title" | head -n1)"
-[ "$refusal" = "Диск $letter: не записан в список автозагрузки, потому что не получены права администратора. Диск не создан." ] ||
+# The elevated run started, but the key refused it too: a failure, not a declined consent.
+[ "$refusal" = "Диск $letter: не записан в список автозагрузки: запуск с правами администратора не удался. Диск не создан." ] ||
   fail "the refusal reads '$refusal'"
 import -window root "$shots/e2e-refused.png"
 read -r bx by <<<"$(probe box "$title" | tail -n1)"
