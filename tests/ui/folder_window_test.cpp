@@ -734,6 +734,23 @@ TEST_F(FolderBrowserTest, ACancelledBrowserLeavesThePath) {
     Press(Form2->BitBtn3);
 }
 
+// A choice without a folder path of its own is refused with the message, and
+// the typed path stays.
+TEST_F(FolderBrowserTest, AChoiceWithoutAFolderPathIsRefused) {
+    BrowserDriver driver([&](HWND browser) {
+        SelectInTree(browser, {L"My Computer"});
+        PressBrowserButton(browser, IDOK);
+    });
+    Press(Form2->BitBtn1);
+    driver.Join();
+
+    ASSERT_TRUE(driver.found);
+    ExpectOneBox(kPathNotSupported);
+    EXPECT_EQ(Form2->Edit1.Text(), L"C:\\typed");
+    EXPECT_TRUE(PumpUntil([] { return GetActiveWindow() == Form2->Handle(); }));
+    Press(Form2->BitBtn3);
+}
+
 TEST_F(FolderBrowserTest, ClosingTheFolderWindowWhileBrowsingReportsTheFocusError) {
     BrowserDriver driver([&](HWND browser) {
         PostMessageW(Form2->Handle(), WM_CLOSE, 0, 0);
