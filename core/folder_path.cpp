@@ -1,6 +1,39 @@
 #include "core/folder_path.h"
 
+#include <string_view>
+
 namespace korvane {
+namespace {
+
+constexpr std::wstring_view kUncStart = L"\\\\";
+
+bool IsName(std::wstring_view part) {
+    if (part.empty() || part == L"." || part == L"..") {
+        return false;
+    }
+    for (const wchar_t character : part) {
+        if (character < 0x20 ||
+            std::wstring_view(L"<>:\"/|?*").find(character) != std::wstring_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllPartsAreNames(std::wstring_view path) {
+    for (std::size_t start = 0;;) {
+        const std::size_t end = path.find(L'\\', start);
+        if (!IsName(path.substr(start, end - start))) {
+            return false;
+        }
+        if (end == std::wstring_view::npos) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
+}  // namespace
 
 std::wstring WithoutSurroundings(const std::wstring& typed) {
     const auto first = typed.find_first_not_of(L' ');
@@ -29,6 +62,34 @@ bool IsDriveAbsolute(const std::wstring& path) {
     }
     const wchar_t letter = path[0];
     return (letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z');
+}
+
+bool IsUncPath(const std::wstring& path) {
+    if (!path.starts_with(kUncStart)) {
+        return false;
+    }
+    const std::wstring_view rest = std::wstring_view(path).substr(kUncStart.size());
+    const std::size_t serverEnd = rest.find(L'\\');
+    if (serverEnd == std::wstring_view::npos) {
+        return false;
+    }
+    const std::wstring_view server = rest.substr(0, serverEnd);
+    const std::wstring_view share =
+        rest.substr(serverEnd + 1, rest.find(L'\\', serverEnd + 1) - (serverEnd + 1));
+    // "?" and "." are no names: the long-path and device forms are refused here.
+    return IsName(server) && IsName(share);
+}
+
+bool IsFullFolderForm(const std::wstring& path) {
+    if (IsDriveAbsolute(path)) {
+        const std::wstring_view rest = std::wstring_view(path).substr(3);
+        return rest.empty() || AllPartsAreNames(rest);
+    }
+    if (IsUncPath(path)) {
+        const std::wstring_view rest = std::wstring_view(path).substr(kUncStart.size());
+        return AllPartsAreNames(rest);
+    }
+    return false;
 }
 
 }  // namespace korvane

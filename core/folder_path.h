@@ -21,4 +21,14 @@ std::wstring WithoutTrailingBackslash(const std::wstring& path);
 // A drive-absolute path: "C:\..." with a Latin drive letter.
 bool IsDriveAbsolute(const std::wstring& path);
 
+// A network path: "\\server\share", alone or followed by "\..." (neither the
+// "\\?\" nor the "\\.\" form: those name no server).
+bool IsUncPath(const std::wstring& path);
+
+// A folder path written whole, the way the program maps and records folders:
+// drive-absolute or a network path, every part of it a name (none empty, "."
+// or "..", none holding a character that no file name may hold), and no
+// trailing backslash but a drive root's own.
+bool IsFullFolderForm(const std::wstring& path);
+
 }  // namespace korvane

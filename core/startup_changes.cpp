@@ -29,9 +29,18 @@ ChangeOutcome StartupChanges::Remove(const std::wstring& letter) {
 }
 
 ChangeOutcome StartupChanges::Elevated(const std::vector<std::wstring>& arguments) {
-    return elevate_ && elevate_(arguments) == ElevationOutcome::Succeeded
-               ? ChangeOutcome::Done
-               : ChangeOutcome::NotPermitted;
+    if (!elevate_) {
+        return ChangeOutcome::Declined;  // nobody to ask
+    }
+    switch (elevate_(arguments)) {
+        case ElevationOutcome::Succeeded:
+            return ChangeOutcome::Done;
+        case ElevationOutcome::Declined:
+            return ChangeOutcome::Declined;
+        case ElevationOutcome::Failed:
+            break;
+    }
+    return ChangeOutcome::Failed;
 }
 
 }  // namespace korvane

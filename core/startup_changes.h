@@ -18,7 +18,11 @@ enum class ElevationOutcome {
 // (after the program name) of one start-up request; see core/startup_request.h.
 using Elevator = std::function<ElevationOutcome(const std::vector<std::wstring>& arguments)>;
 
-enum class ChangeOutcome { Done, NotPermitted };
+enum class ChangeOutcome {
+    Done,
+    Declined,  // the key needs administrator rights, and they were not given
+    Failed,    // the elevated run could not start, refused the change or could not make it
+};
 
 // The windows' changes of the start-up entries. Each is tried with the user's
 // own rights first; when the key refuses for want of rights, one elevated run

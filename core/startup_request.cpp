@@ -34,7 +34,7 @@ std::optional<std::wstring> FolderOfMapCommand(const std::wstring& letter,
 }
 
 std::optional<StartupRequest> ParseStartupRequest(const std::vector<std::wstring>& arguments,
-                                                  const FolderCheck& isUsableFolder) {
+                                                  const FullPathCheck& isAlreadyFull) {
     if (arguments.size() == 2 && arguments[0] == kDeleteStartupEntryVerb &&
         IsDriveName(arguments[1])) {
         return StartupRequest{StartupRequest::Kind::Delete, arguments[1], {}};
@@ -46,8 +46,7 @@ std::optional<StartupRequest> ParseStartupRequest(const std::vector<std::wstring
     const std::wstring& letter = arguments[1];
     const std::wstring& command = arguments[2];
     const auto folder = FolderOfMapCommand(letter, command);
-    if (!folder || !IsDriveAbsolute(*folder) || WithoutTrailingBackslash(*folder) != *folder ||
-        !isUsableFolder(*folder)) {
+    if (!folder || !IsFullFolderForm(*folder) || !isAlreadyFull(*folder)) {
         return std::nullopt;
     }
     return StartupRequest{StartupRequest::Kind::Set, letter, command};

@@ -11,7 +11,7 @@ namespace korvane {
 // The changes of the start-up key that an elevated run of the program makes on
 // behalf of an unelevated one. An elevated entry point must not write whatever
 // a caller hands it: it takes exactly these two forms and nothing else.
-//   /set-startup-entry L COMMAND   COMMAND being the map command of L and a folder
+//   /set-startup-entry L COMMAND   COMMAND being the map command of L and a full folder path
 //   /delete-startup-entry L
 inline constexpr std::wstring_view kSetStartupEntryVerb = L"/set-startup-entry";
 inline constexpr std::wstring_view kDeleteStartupEntryVerb = L"/delete-startup-entry";
@@ -33,15 +33,18 @@ std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter);
 std::optional<std::wstring> FolderOfMapCommand(const std::wstring& letter,
                                                const std::wstring& command);
 
-// Tells whether a path is the full path of an existing folder, written the way
-// the program writes folders (no relative parts, no trailing backslash).
-using FolderCheck = std::function<bool(const std::wstring& path)>;
+// Tells whether the system makes nothing else of a path when it completes it
+// to a full path: nothing of it is resolved, dropped or turned.
+using FullPathCheck = std::function<bool(const std::wstring& path)>;
 
 // The request the arguments (after the program name) make, or nothing when
 // they are not exactly one of the two forms: a drive name of the table, and
-// for a set the map command of that name and a folder that passes the check,
-// short enough to be run at log-on.
+// for a set the map command of that name and a folder written whole (see
+// IsFullFolderForm in core/folder_path.h) that passes the check, short enough
+// to be run at log-on. Whether the folder exists is not asked: the user's
+// session has checked it and the drive made of it, and the elevated run may
+// belong to another session, with other drives.
 std::optional<StartupRequest> ParseStartupRequest(const std::vector<std::wstring>& arguments,
-                                                  const FolderCheck& isUsableFolder);
+                                                  const FullPathCheck& isAlreadyFull);
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/device_paths.h"
 #include "core/folder_path.h"
 
 namespace korvane {
@@ -18,13 +19,11 @@ bool DriveStandsFor(const std::wstring& letter, const std::wstring& folder) {
     if (QueryDosDeviceW(device.c_str(), targets.data(), static_cast<DWORD>(targets.size())) == 0) {
         return false;
     }
-    // The first target is the current one; a substituted drive names its
-    // folder in the object manager's form, "\??\C:\Folder".
-    std::wstring target(targets.data());
-    if (target.starts_with(L"\\??\\")) {
-        target.erase(0, 4);
-    }
-    return CompareStringOrdinal(WithoutTrailingBackslash(target).c_str(), -1,
+    // The first target is the current one, in the object manager's form:
+    // "\??\C:\Folder", or "\??\UNC\server\share\Folder" for a network folder.
+    const auto target = FolderOfDeviceTarget(targets.data());
+    return target &&
+           CompareStringOrdinal(WithoutTrailingBackslash(*target).c_str(), -1,
                                 WithoutTrailingBackslash(folder).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 

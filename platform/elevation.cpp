@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "core/command_line.h"
+#include "core/device_paths.h"
 #include "core/startup_request.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
@@ -10,7 +11,9 @@
 
 namespace korvane {
 
-std::wstring OwnProgramPath() {
+namespace {
+
+std::wstring ModuleFileName() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -26,17 +29,72 @@ std::wstring OwnProgramPath() {
     }
 }
 
+// The path the system itself knows a file by ("\\?\C:\..." or
+// "\\?\UNC\server\share\..."): through the volume, not through whichever
+// drive letter the file was reached by. "" when it cannot be told.
+std::wstring FinalPathName(const std::wstring& path) {
+    const unique_file file(CreateFileW(path.c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        return {};
+    }
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(file.get(), name.data(), static_cast<DWORD>(name.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return {};
+        }
+        if (length < name.size()) {
+            name.resize(length);
+            return name;
+        }
+        name.resize(length);  // the size asked for, terminator included
+    }
+}
+
+std::wstring SystemFolder() {
+    wchar_t folder[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
+    return length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+}  // namespace
+
+std::wstring ReachablePath(const std::wstring& path) {
+    // A drive letter belongs to the logon session that made it: a mapped
+    // network drive or a substituted one means nothing to an elevated run in
+    // another session. The final path names the volume or the share itself.
+    if (const auto reachable = PathOfFinalName(FinalPathName(path))) {
+        return *reachable;
+    }
+    return path;
+}
+
+std::wstring OwnProgramPath() {
+    return ReachablePath(ModuleFileName());
+}
+
 ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
                              const std::vector<std::wstring>& arguments, const HandleWaiter& wait) {
     const std::wstring parameters = JoinArguments(arguments);
     const OleScope ole;  // the shell may hand the start to its COM extensions
     SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof request;
-    request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    // No attachment check: the program was accepted when the user started it,
+    // and a warning cancelled in front of the consent prompt reads as declined.
+    request.fMask =
+        SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC | SEE_MASK_NOZONECHECKS;
     request.hwnd = owner;
     request.lpVerb = L"runas";
     request.lpFile = program.c_str();
     request.lpParameters = parameters.c_str();
+    // Not the caller's current folder: it may lie on a drive the elevated
+    // session does not have.
+    const std::wstring workingFolder = SystemFolder();
+    request.lpDirectory = workingFolder.empty() ? nullptr : workingFolder.c_str();
     request.nShow = SW_HIDE;
     if (!ShellExecuteExW(&request)) {
         return GetLastError() == ERROR_CANCELLED ? ElevationOutcome::Declined
@@ -52,7 +110,7 @@ ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
 }
 
 int RunStartupRequest(const std::vector<std::wstring>& arguments, RegistryAccessor& registry) {
-    const auto request = ParseStartupRequest(arguments, IsUsableFolder);
+    const auto request = ParseStartupRequest(arguments, IsAlreadyFull);
     if (!request) {
         return kRequestRefused;
     }

@@ -11,11 +11,17 @@
 
 namespace korvane {
 
-// The path of this program's own executable.
+// A file's path as any logon session can reach it: its final path, on the
+// volume's own drive letter or the network share, never through a drive
+// letter mapped in this session; the path itself when that cannot be told.
+std::wstring ReachablePath(const std::wstring& path);
+
+// The path of this program's own executable, as any logon session can reach it.
 std::wstring OwnProgramPath();
 
 // Starts a program with administrator rights (the shell's "runas"), owned by
-// owner so that the consent prompt comes to the front, and waits for it.
+// owner so that the consent prompt comes to the front, in the system folder,
+// and waits for it.
 ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
                              const std::vector<std::wstring>& arguments, const HandleWaiter& wait);
 

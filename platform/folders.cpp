@@ -34,9 +34,12 @@ bool IsExistingFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool IsUsableFolder(const std::wstring& path) {
-    return IsDriveAbsolute(path) && WithoutTrailingBackslash(path) == path &&
-           FullPath(path) == path && IsExistingFolder(path);
+bool IsAlreadyFull(const std::wstring& path) {
+    return !path.empty() && FullPath(path) == path;
+}
+
+bool IsFullFolderPath(const std::wstring& path) {
+    return IsFullFolderForm(path) && IsAlreadyFull(path);
 }
 
 }  // namespace korvane

@@ -17,8 +17,13 @@ std::wstring FolderFromTyped(const std::wstring& typed);
 // Whether the path names an existing folder.
 bool IsExistingFolder(const std::wstring& path);
 
-// Whether the path is written as the program writes folders (drive-absolute,
-// already full, no trailing backslash) and names an existing folder.
-bool IsUsableFolder(const std::wstring& path);
+// Whether the system completes the path to itself: GetFullPathNameW resolves,
+// drops or turns nothing of it.
+bool IsAlreadyFull(const std::wstring& path);
+
+// Whether the path is a folder path written whole (IsFullFolderForm in
+// core/folder_path.h) that the system completes to itself: the form the
+// program maps and records, whether or not the folder exists.
+bool IsFullFolderPath(const std::wstring& path);
 
 }  // namespace korvane

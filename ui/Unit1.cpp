@@ -27,10 +27,15 @@ constexpr wchar_t kLineNamesNoDrive[] = L"В этой строке нет име
 // How long subst may take to drop a drive.
 constexpr std::chrono::seconds kSubstLimit{10};
 
-std::wstring NotRemovedMessage(const std::wstring& letter) {
+std::wstring NotRemovedMessage(const std::wstring& letter, ChangeOutcome outcome) {
+    if (outcome == ChangeOutcome::Declined) {
+        return L"Диск " + letter +
+               L": не удалён из списка автозагрузки, потому что не получены права "
+               L"администратора. Диск оставлен как есть.";
+    }
     return L"Диск " + letter +
-           L": не удалён из списка автозагрузки, потому что не получены права "
-           L"администратора. Диск оставлен как есть.";
+           L": не удалён из списка автозагрузки: запуск с правами администратора не "
+           L"удался. Диск оставлен как есть.";
 }
 
 // One elevated run of this very program, owned by the window the user works
@@ -233,8 +238,9 @@ void TForm1::BitBtn1Click() {
     }
     // The entry goes first: while it stays, the drive would come back at the
     // next log-on, so a refused delete changes nothing at all.
-    if (startup_->Remove(SelectedLetter) == ChangeOutcome::NotPermitted) {
-        ShowMessage(NotRemovedMessage(SelectedLetter));
+    if (const ChangeOutcome removed = startup_->Remove(SelectedLetter);
+        removed != ChangeOutcome::Done) {
+        ShowMessage(NotRemovedMessage(SelectedLetter, removed));
         return;
     }
     Memo1.DeleteLine(caretLine);

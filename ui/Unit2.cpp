@@ -1,5 +1,7 @@
 #include "ui/Unit2.h"
 
+#include <optional>
+
 #include "core/commands.h"
 #include "core/error.h"
 #include "core/folder_path.h"
@@ -24,23 +26,57 @@ constexpr wchar_t kNoSuchFolder[] = L"директории такой нет!";
 constexpr wchar_t kPathTooLong[] =
     L"Путь к папке слишком длинный: команда диска в списке автозагрузки может "
     L"занимать не больше 260 символов. Выберите папку с более коротким путём.";
+constexpr wchar_t kPathNotSupported[] =
+    L"Такой путь к папке не поддерживается. Укажите папку на диске (C:\\Папка) "
+    L"или в сети (\\\\сервер\\ресурс\\папка).";
 
 // How long subst may take to map or drop a drive before it counts as failed.
 constexpr std::chrono::seconds kSubstLimit{10};
+
+std::wstring LetterTakenMessage(const std::wstring& letter) {
+    return L"Диск " + letter +
+           L": уже есть в системе — эту букву занял другой диск. Выберите другое имя диска.";
+}
 
 std::wstring NotCreatedMessage(const std::wstring& letter) {
     return L"Не удалось создать диск " + letter +
            L": — возможно, эта буква уже занята. Выберите другое имя диска.";
 }
 
-std::wstring NotRecordedMessage(const std::wstring& letter) {
+std::wstring NotAssignedMessage(const std::wstring& letter) {
+    return L"Диск " + letter + L": не создан: система не назначила его этой папке.";
+}
+
+std::wstring NotRecordedMessage(const std::wstring& letter, ChangeOutcome outcome) {
+    if (outcome == ChangeOutcome::Declined) {
+        return L"Диск " + letter +
+               L": не записан в список автозагрузки, потому что не получены права "
+               L"администратора. Диск не создан.";
+    }
     return L"Диск " + letter +
-           L": не записан в список автозагрузки, потому что не получены права "
-           L"администратора. Диск не создан.";
+           L": не записан в список автозагрузки: запуск с правами администратора не "
+           L"удался. Диск не создан.";
 }
 
 bool FitsStartupEntry(const std::wstring& letter, const std::wstring& folder) {
     return MapCommand(letter, folder).size() <= kMaxStartupCommandLength;
+}
+
+// Why a folder path cannot be mapped to the letter, whatever is there; nothing
+// when it can. Only the forms the start-up entry and the elevated run take:
+// not the long-path or device forms, nor a server without its share.
+std::optional<std::wstring> FormRefusal(const std::wstring& letter, const std::wstring& folder) {
+    if (!IsFullFolderPath(folder)) {
+        return kPathNotSupported;
+    }
+    if (!FitsStartupEntry(letter, folder)) {
+        return kPathTooLong;
+    }
+    return std::nullopt;
+}
+
+bool LetterTaken(const std::wstring& letter) {
+    return (LogicalDriveMask() >> (letter[0] - L'A')) & 1u;
 }
 
 // Runs a subst command and waits for it while the windows keep painting.
@@ -114,10 +150,11 @@ void TForm2::FormCloseQuery(bool& canClose) {
 
 void TForm2::BitBtn1Click() {
     if (const auto folder = BrowseForFolder(Form1->Handle(), kBrowseTitle)) {
-        if (FitsStartupEntry(chosenName_, *folder)) {
-            Edit1.SetText(*folder);
+        // A folder without a path of its own comes back as "".
+        if (const auto refusal = FormRefusal(chosenName_, WithoutTrailingBackslash(*folder))) {
+            ShowMessage(*refusal);
         } else {
-            ShowMessage(kPathTooLong);
+            Edit1.SetText(*folder);
         }
     }
     FocusAgain();
@@ -127,10 +164,12 @@ void TForm2::BitBtn2Click() {
     // What the user meant, as it must read at every log-on: no surrounding
     // quotes or spaces, a full path, no trailing backslash.
     const std::wstring folder = FolderFromTyped(Edit1.Text());
-    if (!IsExistingFolder(folder)) {
+    if (folder.empty()) {
         ShowMessage(kNoSuchFolder);
-    } else if (!FitsStartupEntry(chosenName_, folder)) {
-        ShowMessage(kPathTooLong);
+    } else if (const auto refusal = FormRefusal(chosenName_, folder)) {
+        ShowMessage(*refusal);
+    } else if (!IsExistingFolder(folder)) {
+        ShowMessage(kNoSuchFolder);
     } else if (!MapChosenFolder(folder)) {
         return;  // not recorded: the name stays in hand and the window open
     }
@@ -146,22 +185,33 @@ void TForm2::BitBtn3Click() {
 
 bool TForm2::MapChosenFolder(const std::wstring& folder) {
     // All or nothing: the drive must stand for the folder before it is
-    // recorded, and it goes again when it cannot be recorded.
+    // recorded, and it goes again when it cannot be recorded. Only a drive
+    // this very subst made is ever dropped: a letter some other program took
+    // since the start is left alone, and subst is not even run for it.
+    if (LetterTaken(chosenName_)) {
+        ShowMessage(LetterTakenMessage(chosenName_));
+        return true;
+    }
     const std::wstring command = MapCommand(chosenName_, folder);
-    if (!RunSubst(command) || !DriveStandsFor(chosenName_, folder)) {
+    if (!RunSubst(command)) {
         ShowMessage(NotCreatedMessage(chosenName_));
         return true;
     }
-    ChangeOutcome recorded = ChangeOutcome::NotPermitted;
+    if (!DriveStandsFor(chosenName_, folder)) {
+        RunSubst(UnmapCommand(chosenName_));
+        ShowMessage(NotAssignedMessage(chosenName_));
+        return true;
+    }
+    ChangeOutcome recorded = ChangeOutcome::Failed;
     try {
         recorded = Form1->Startup().Record(chosenName_, command);
     } catch (...) {
         RunSubst(UnmapCommand(chosenName_));
         throw;
     }
-    if (recorded == ChangeOutcome::NotPermitted) {
+    if (recorded != ChangeOutcome::Done) {
         RunSubst(UnmapCommand(chosenName_));
-        ShowMessage(NotRecordedMessage(chosenName_));
+        ShowMessage(NotRecordedMessage(chosenName_, recorded));
         return false;
     }
     Form1->Memo1.AppendLine(NewListingLine(chosenName_, folder));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/command_line.h"
+#include "core/device_paths.h"
 #include "core/folder_path.h"
 
 namespace korvane {
@@ -55,6 +56,118 @@ TEST(FolderPathTest, DriveAbsolutePathsStartWithALetterColonAndBackslash) {
     for (const wchar_t* path :
          {L"", L"C:", L"C:rel", L"rel", L"\\rooted", L"\\\\server\\share", L"1:\\x", L"Ж:\\x"}) {
         EXPECT_FALSE(IsDriveAbsolute(path)) << ::testing::PrintToString(path);
+    }
+}
+
+// The folders the program maps and records, and the elevated run accepts.
+TEST(FolderPathTest, AFullFolderIsADriveAbsoluteOrNetworkPathOfNamesOnly) {
+    for (const wchar_t* path : {
+             L"C:\\",
+             L"C:\\Temp",
+             L"z:\\x",
+             L"D:\\My Music\\Old  Disk",
+             L"C:\\ lead",
+             L"C:\\Фото\\照片",
+             L"C:\\a.b\\.hidden\\x..y",
+             L"\\\\server\\share",
+             L"\\\\server\\share\\folder",
+             L"\\\\192.168.0.7\\c$\\Общая папка",
+             L"\\\\server.example.org\\share\\x & y",
+         }) {
+        EXPECT_TRUE(IsFullFolderForm(path)) << ::testing::PrintToString(path);
+    }
+    for (const wchar_t* path : {
+             L"",
+             L"Temp",
+             L"C:",
+             L"C:Temp",
+             L"\\Temp",
+             L"C:\\Temp\\",
+             L"C:\\\\",
+             L"C:\\Temp\\\\x",
+             L"C:\\Temp\\..",
+             L"C:\\Temp\\..\\x",
+             L"C:\\.\\Temp",
+             L"C:/Temp",
+             L"C:\\Te/mp",
+             L"C:\\Te?p",
+             L"C:\\Te*p",
+             L"C:\\Te\"mp",
+             L"C:\\a<b>",
+             L"C:\\a|b",
+             L"C:\\Temp:stream",
+             L"C:\\tab\there",
+             L"Ж:\\x",
+             L"\\\\",
+             L"\\\\server",
+             L"\\\\server\\",
+             L"\\\\server\\share\\",
+             L"\\\\\\share",
+             L"\\\\server\\\\x",
+             L"\\\\server\\share\\..",
+             L"\\\\?\\C:\\Temp",
+             L"\\\\?\\UNC\\server\\share",
+             L"\\\\.\\C:\\Temp",
+             L"\\\\.\\pipe\\x",
+             L"\\??\\C:\\Temp",
+         }) {
+        EXPECT_FALSE(IsFullFolderForm(path)) << ::testing::PrintToString(path);
+    }
+    EXPECT_TRUE(IsUncPath(L"\\\\server\\share\\"));
+    EXPECT_FALSE(IsUncPath(L"\\\\server"));
+    EXPECT_FALSE(IsUncPath(L"\\\\?\\C:\\Temp"));
+    EXPECT_FALSE(IsUncPath(L"C:\\Temp"));
+}
+
+// What a drive made by subst stands for, read back from its device target.
+TEST(DevicePathsTest, OnlyAFolderTargetStandsForAFolder) {
+    const struct {
+        std::wstring target;
+        std::wstring folder;  // "" for none
+    } cases[] = {
+        {L"\\??\\C:\\x", L"C:\\x"},
+        {L"\\??\\c:\\Мои документы", L"c:\\Мои документы"},
+        {L"\\??\\C:\\", L"C:\\"},
+        {L"\\??\\UNC\\server\\share\\x", L"\\\\server\\share\\x"},
+        {L"\\??\\unc\\server\\share", L"\\\\server\\share"},
+        {L"\\??\\Unc\\Server\\Share\\X", L"\\\\Server\\Share\\X"},
+        {L"C:\\x", L""},
+        {L"\\\\server\\share\\x", L""},
+        {L"\\??\\UNC\\server", L""},
+        {L"\\??\\UNC\\\\share\\x", L""},
+        {L"\\??\\UNCx\\server\\share", L""},
+        {L"\\??\\\\server\\share", L""},
+        {L"\\??\\C:", L""},
+        {L"\\??\\C:x", L""},
+        {L"\\??\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\x", L""},
+        {L"\\Device\\HarddiskVolume2\\x", L""},
+        {L"\\Device\\LanmanRedirector\\;G:0\\server\\share", L""},
+        {L"\\DosDevices\\C:\\x", L""},
+        {L"\\\\?\\C:\\x", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderOfDeviceTarget(c.target).value_or(L""), c.folder)
+            << ::testing::PrintToString(c.target);
+    }
+}
+
+// A final path name turned back into the path the shell starts a program by.
+TEST(DevicePathsTest, AFinalNameIsReadAsADriveOrNetworkPath) {
+    const struct {
+        std::wstring finalName;
+        std::wstring path;  // "" for none
+    } cases[] = {
+        {L"\\\\?\\C:\\Program Files\\Korvane\\korvane.exe",
+         L"C:\\Program Files\\Korvane\\korvane.exe"},
+        {L"\\\\?\\UNC\\server\\tools\\korvane.exe", L"\\\\server\\tools\\korvane.exe"},
+        {L"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\korvane.exe", L""},
+        {L"\\??\\C:\\korvane.exe", L""},
+        {L"C:\\korvane.exe", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PathOfFinalName(c.finalName).value_or(L""), c.path)
+            << ::testing::PrintToString(c.finalName);
     }
 }
 

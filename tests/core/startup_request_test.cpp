@@ -2,27 +2,44 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <map>
 
 #include "core/commands.h"
+#include "core/folder_path.h"
 #include "core/startup_changes.h"
 #include "fake_registry.h"
 
 namespace korvane {
 namespace {
 
-// The folders that exist for these tests; the real check also makes sure a
-// path is already full (no "..", no "/").
-const std::set<std::wstring> kFolders = {L"C:\\Temp",       L"D:\\My Music", L"C:\\",
-                                         L"C:\\Фото",       L"C:\\照片",     L"C:\\x&calc",
-                                         L"C:\\Tom & Jerry"};
-bool IsFolder(const std::wstring& path) {
-    return kFolders.count(path) > 0;
+// What the system's completion to a full path would change in these tests: a
+// part ending in a dot or a space loses it. Everything else the parser itself
+// refuses or takes as it is.
+bool IsAlreadyFull(const std::wstring& path) {
+    return !path.ends_with(L'.') && !path.ends_with(L' ');
 }
 
 std::optional<StartupRequest> Parse(const std::vector<std::wstring>& arguments) {
-    return ParseStartupRequest(arguments, IsFolder);
+    return ParseStartupRequest(arguments, IsAlreadyFull);
 }
+
+// Folders the elevated run takes: any full path, whether or not it exists
+// where the elevated run looks, on a drive letter or on a network share.
+const std::wstring kFolders[] = {
+    L"C:\\Temp",
+    L"D:\\My Music",
+    L"C:\\",
+    L"c:\\temp",
+    L"C:\\Фото",
+    L"C:\\照片",
+    L"C:\\x&calc",
+    L"C:\\Tom & Jerry",
+    L"C:\\Nowhere\\at all",        // not there: the user's session checked it
+    L"Q:\\Shared Work",            // a letter the elevated session lacks
+    L"\\\\server\\share",          // a share's own root
+    L"\\\\server\\share\\folder",  // a folder on it
+    L"\\\\192.168.0.7\\Общая папка\\Фото 2024",
+};
 
 TEST(StartupRequestTest, TheTwoFormsAreAcceptedForEveryDriveNameAndFolder) {
     for (const std::wstring& folder : kFolders) {
@@ -33,6 +50,14 @@ TEST(StartupRequestTest, TheTwoFormsAreAcceptedForEveryDriveNameAndFolder) {
         EXPECT_EQ(request->letter, L"G");
         EXPECT_EQ(request->command, command);
     }
+    // The longest command that still runs at log-on.
+    const std::wstring share = L"\\\\server\\share\\";
+    const std::wstring longest =
+        share + std::wstring(kMaxStartupCommandLength - MapCommand(L"G", share).size(), L'x');
+    ASSERT_EQ(MapCommand(L"G", longest).size(), kMaxStartupCommandLength);
+    EXPECT_TRUE(Parse(SetEntryArguments(L"G", MapCommand(L"G", longest))));
+    EXPECT_FALSE(Parse(SetEntryArguments(L"G", MapCommand(L"G", longest + L"x"))));
+
     for (const wchar_t* letter : {L"C", L"Z"}) {
         const auto request = Parse(DeleteEntryArguments(letter));
         ASSERT_TRUE(request);
@@ -64,9 +89,26 @@ TEST(StartupRequestTest, EveryOtherFormIsRefused) {
         {"another program", {set, L"G", L"cmd /c subst G: C:\\Temp"}},
         {"subst with its path", {set, L"G", L"C:\\Windows\\system32\\subst G: C:\\Temp"}},
         {"the removal form", {set, L"G", L"subst G: /D"}},
-        {"a folder that does not exist", {set, L"G", L"subst G: C:\\Nowhere"}},
         {"a relative folder", {set, L"G", L"subst G: Temp"}},
+        {"a drive-relative folder", {set, L"G", L"subst G: C:Temp"}},
+        {"a folder from the current drive's root", {set, L"G", L"subst G: \\Temp"}},
         {"a trailing backslash", {set, L"G", L"subst G: C:\\Temp\\"}},
+        {"a share with a trailing backslash", {set, L"G", L"subst G: \\\\server\\share\\"}},
+        {"a path with ..", {set, L"G", L"subst G: C:\\Temp\\..\\Windows"}},
+        {"a path ending in ..", {set, L"G", L"subst G: C:\\Temp\\.."}},
+        {"a path with .", {set, L"G", L"subst G: C:\\.\\Temp"}},
+        {"a share above itself", {set, L"G", L"subst G: \\\\server\\share\\.."}},
+        {"an empty part", {set, L"G", L"subst G: C:\\Temp\\\\x"}},
+        {"forward slashes", {set, L"G", L"subst G: C:/Temp"}},
+        {"a wildcard", {set, L"G", L"subst G: C:\\Te?p"}},
+        {"a stream", {set, L"G", L"subst G: C:\\Temp:stream"}},
+        {"a server without a share", {set, L"G", L"subst G: \\\\server"}},
+        {"an empty server", {set, L"G", L"subst G: \\\\\\share"}},
+        {"the long-path form", {set, L"G", L"subst G: \\\\?\\C:\\Temp"}},
+        {"the long-path form of a share", {set, L"G", L"subst G: \\\\?\\UNC\\server\\share"}},
+        {"a device path", {set, L"G", L"subst G: \\\\.\\C:\\Temp"}},
+        {"an object-manager path", {set, L"G", L"subst G: \\??\\C:\\Temp"}},
+        {"a path the system would complete otherwise", {set, L"G", L"subst G: C:\\Temp."}},
         {"quotes without a space", {set, L"G", L"subst G: \"C:\\Temp\""}},
         {"no quotes round a space", {set, L"G", L"subst G: D:\\My Music"}},
         {"a second command after &", {set, L"G", L"subst G: C:\\Temp & calc"}},
@@ -102,7 +144,7 @@ class StartupChangesTest : public ::testing::Test {
             korvane::testing::FakeRegistry elevated;
             elevated.values = registry.values;
             StartupStore store(elevated);
-            const auto request = ParseStartupRequest(arguments, IsFolder);
+            const auto request = ParseStartupRequest(arguments, IsAlreadyFull);
             if (!request) {
                 return ElevationOutcome::Failed;
             }
@@ -135,12 +177,16 @@ TEST_F(StartupChangesTest, WithRightsNothingIsElevated) {
 TEST_F(StartupChangesTest, ARefusedKeyAsksForOneElevatedRunOfThatChange) {
     registry.refuseFullAccess = true;
     const std::wstring command = MapCommand(L"M", L"D:\\My Music");
+    // A declined consent and a failed elevated run are told apart.
+    const std::map<ElevationOutcome, ChangeOutcome> expected = {
+        {ElevationOutcome::Declined, ChangeOutcome::Declined},
+        {ElevationOutcome::Failed, ChangeOutcome::Failed},
+        {ElevationOutcome::Succeeded, ChangeOutcome::Done},
+    };
     for (const ElevationOutcome outcome :
          {ElevationOutcome::Declined, ElevationOutcome::Failed, ElevationOutcome::Succeeded}) {
         answer = outcome;
-        EXPECT_EQ(changes.Record(L"M", command), outcome == ElevationOutcome::Succeeded
-                                                     ? ChangeOutcome::Done
-                                                     : ChangeOutcome::NotPermitted);
+        EXPECT_EQ(changes.Record(L"M", command), expected.at(outcome));
     }
     EXPECT_EQ(requests,
               std::vector<std::vector<std::wstring>>(3, SetEntryArguments(L"M", command)));
@@ -150,12 +196,15 @@ TEST_F(StartupChangesTest, ARefusedKeyAsksForOneElevatedRunOfThatChange) {
 
     requests.clear();
     answer = ElevationOutcome::Declined;
-    EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::NotPermitted);
+    EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Declined);
     EXPECT_NE(registry.Find(L"M"), nullptr) << "declined: the entry stays";
+    answer = ElevationOutcome::Failed;
+    EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Failed);
+    EXPECT_NE(registry.Find(L"M"), nullptr) << "failed: the entry stays";
     answer = ElevationOutcome::Succeeded;
     EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Done);
     EXPECT_EQ(registry.Find(L"M"), nullptr);
-    EXPECT_EQ(requests, std::vector<std::vector<std::wstring>>(2, DeleteEntryArguments(L"M")));
+    EXPECT_EQ(requests, std::vector<std::vector<std::wstring>>(3, DeleteEntryArguments(L"M")));
 }
 
 TEST_F(StartupChangesTest, RemovingAnEntryThatIsNotThereNeedsNoRights) {

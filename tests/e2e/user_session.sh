@@ -67,7 +67,8 @@ xdotool type --delay 30 "$folder_windows\\"
 xdotool key Return
 wait_for 'probe box "$title" >/dev/null'
 refusal="$(probe box "$title" | head -n1)"
-[ "$refusal" = "Диск $letter: не записан в список автозагрузки, потому что не получены права администратора. Диск не создан." ] ||
+# The elevated run started, but the key refused it too: a failure, not a declined consent.
+[ "$refusal" = "Диск $letter: не записан в список автозагрузки: запуск с правами администратора не удался. Диск не создан." ] ||
   fail "the refusal reads '$refusal'"
 # After subst's console has come and gone twice, the box has the keys.
 wait_for '[ "$(probe focus | cut -f1,2)" = "$title${tab}#32770" ]'

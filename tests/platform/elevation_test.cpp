@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "core/command_line.h"
 #include "core/commands.h"
+#include "core/drive_names.h"
+#include "core/folder_path.h"
 #include "core/startup_request.h"
+#include "platform/drives.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "run_key_lock.h"
@@ -127,6 +131,31 @@ TEST_F(ElevatedRunTest, TheShellsRunasStartsItAndItWritesAndDeletesTheEntry) {
         << "nothing to delete is no failure";
 }
 
+// The elevated run may belong to another logon session, with other drives:
+// it takes the map command of any full folder path without looking for the
+// folder, the user's session having checked it.
+TEST_F(ElevatedRunTest, AFullFolderPathIsTakenWhetherOrNotTheElevatedRunSeesIt) {
+    ASSERT_FALSE((GetLogicalDrives() >> (L'Q' - L'A')) & 1u) << "Q: must be absent here";
+    const std::wstring longShare = L"\\\\server\\share\\";
+    const std::wstring longest =
+        longShare +
+        std::wstring(kMaxStartupCommandLength - MapCommand(L"G", longShare).size(), L'x');
+    for (const std::wstring& folder : {
+             std::wstring(L"Q:\\Shared Work"),
+             std::wstring(L"\\\\server\\share\\folder"),
+             std::wstring(L"\\\\fileserver\\Общая папка"),
+             folder_ + L"\\missing",
+             longest,
+         }) {
+        const std::wstring command = MapCommand(L"G", folder);
+        EXPECT_EQ(
+            RunElevated(nullptr, KorvanePath(), SetEntryArguments(L"G", command), WaitBlocking),
+            ElevationOutcome::Succeeded)
+            << ::testing::PrintToString(folder);
+        EXPECT_EQ(ReadRunValue(L"G"), command);
+    }
+}
+
 TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
     PutRunValue(L"H", L"subst H: C:\\before");
     const std::wstring set(kSetStartupEntryVerb);
@@ -139,9 +168,21 @@ TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
         {"a command for another letter", {set, L"H", MapCommand(L"G", folder_)}},
         {"a second command after &", {set, L"H", L"subst H: C:\\windows & calc"}},
         {"quotes closed early", {set, L"H", L"subst H: \"C:\\windows\" & calc \""}},
-        {"a folder that does not exist", {set, L"H", MapCommand(L"H", folder_ + L"\\missing")}},
         {"a path with ..", {set, L"H", MapCommand(L"H", cyrillic_ + L"\\..")}},
         {"a relative path", {set, L"H", L"subst H: windows"}},
+        {"a drive-relative path", {set, L"H", L"subst H: C:windows"}},
+        {"a trailing backslash", {set, L"H", L"subst H: C:\\windows\\"}},
+        {"quotes round a path without a space", {set, L"H", L"subst H: \"C:\\windows\""}},
+        {"a path the system completes otherwise", {set, L"H", L"subst H: C:\\windows."}},
+        {"a device name", {set, L"H", L"subst H: C:\\windows\\con"}},
+        {"the long-path form", {set, L"H", L"subst H: \\\\?\\C:\\windows"}},
+        {"a device path", {set, L"H", L"subst H: \\\\.\\C:\\windows"}},
+        {"a server without a share", {set, L"H", L"subst H: \\\\server"}},
+        {"a share with a trailing backslash", {set, L"H", L"subst H: \\\\server\\share\\"}},
+        {"a share above itself", {set, L"H", L"subst H: \\\\server\\share\\.."}},
+        {"too long to run at log-on",
+         {set, L"H", L"subst H: \\\\server\\share\\" + std::wstring(250, L'x')}},
+        {"another letter", {set, L"H", L"subst G: C:\\windows"}},
         {"a two-letter name", {set, L"HH", L"subst HH: C:\\windows"}},
         {"an extra argument", {set, L"H", L"subst H: C:\\windows", L"extra"}},
         {"an extra argument to delete", {del, L"H", L"extra"}},
@@ -249,15 +290,91 @@ TEST(FolderFromTypedTest, TypedPathsBecomeTheFullFolderTheyMean) {
     for (const auto& c : cases) {
         EXPECT_EQ(FolderFromTyped(c.typed), c.folder) << ::testing::PrintToString(c.typed);
     }
-    EXPECT_TRUE(IsUsableFolder(spaced));
-    EXPECT_TRUE(IsUsableFolder(L"C:\\"));
-    for (const std::wstring& path : {spaced + L"\\", spaced + L"\\..\\My Folder",
-                                     std::wstring(L"My Folder"), root + L"\\missing"}) {
-        EXPECT_FALSE(IsUsableFolder(path)) << ::testing::PrintToString(path);
+    for (const std::wstring& path : {spaced, std::wstring(L"C:\\"), root + L"\\missing",
+                                     std::wstring(L"\\\\server\\share\\folder")}) {
+        EXPECT_TRUE(IsFullFolderPath(path)) << ::testing::PrintToString(path);
+    }
+    for (const std::wstring& path :
+         {spaced + L"\\", spaced + L"\\..\\My Folder", std::wstring(L"My Folder"), spaced + L".",
+          spaced + L"\\con", L"\\\\?\\" + spaced, L"\\\\.\\" + spaced, std::wstring(L"\\\\server"),
+          std::wstring(L"\\\\server\\share\\..")}) {
+        EXPECT_FALSE(IsFullFolderPath(path)) << ::testing::PrintToString(path);
     }
     SetCurrentDirectoryW(before);
     RemoveDirectoryW(spaced.c_str());
     RemoveDirectoryW(root.c_str());
+}
+
+// The elevated copy starts in the system folder, not in the caller's current
+// folder, which may lie on a drive the elevated session lacks.
+TEST_F(ElevatedRunTest, TheElevatedRunStartsInTheSystemFolder) {
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
+    const std::wstring record = TempFolder() + L"korvane-working-folder.txt";
+    DeleteFileW(record.c_str());
+    const std::wstring cmd = std::wstring(system) + L"\\cmd.exe";
+    const ElevationOutcome outcome =
+        RunElevated(nullptr, cmd, {L"/c", L"cd", L">", record}, WaitBlocking);
+    SetCurrentDirectoryW(before);
+    ASSERT_EQ(outcome, ElevationOutcome::Succeeded);
+    std::ifstream file{std::filesystem::path(record)};
+    std::string seen;
+    std::getline(file, seen);
+    file.close();
+    DeleteFileW(record.c_str());
+    while (!seen.empty() && (seen.back() == '\r' || seen.back() == ' ')) {
+        seen.pop_back();
+    }
+    EXPECT_EQ(std::filesystem::path(seen).wstring(), system);
+}
+
+// The program is started by the path its volume or share gives it.
+TEST(ReachablePathTest, AProgramIsStartedByItsOwnFullPath) {
+    const std::wstring korvane = KorvanePath();
+    EXPECT_EQ(CompareStringOrdinal(ReachablePath(korvane).c_str(), -1, korvane.c_str(), -1, TRUE),
+              CSTR_EQUAL)
+        << ::testing::PrintToString(ReachablePath(korvane));
+    const std::wstring own = OwnProgramPath();
+    EXPECT_FALSE(own.starts_with(L"\\\\?\\")) << ::testing::PrintToString(own);
+    EXPECT_NE(GetFileAttributesW(own.c_str()), INVALID_FILE_ATTRIBUTES);
+    const std::wstring missing = TempFolder() + L"korvane-missing.exe";
+    EXPECT_EQ(ReachablePath(missing), missing) << "what cannot be resolved stays as it is";
+}
+
+// A substituted drive stands for a folder on a drive or on a network share,
+// as the system reports its target; letter case and a trailing backslash aside.
+TEST(DriveStandsForTest, ADrivesTargetIsReadForLocalAndNetworkFolders) {
+    const std::vector<std::wstring> free = FreeNames(InstalledLetters(GetLogicalDrives()));
+    ASSERT_FALSE(free.empty());
+    const std::wstring letter = free.back();
+    const std::wstring drive = letter + L":";
+    const struct {
+        std::wstring target;
+        std::wstring folder;
+        bool standsFor;
+    } cases[] = {
+        {L"\\??\\UNC\\server\\share\\Folder", L"\\\\server\\share\\Folder", true},
+        {L"\\??\\UNC\\server\\share\\Folder", L"\\\\SERVER\\Share\\folder\\", true},
+        {L"\\??\\UNC\\server\\share\\Фото", L"\\\\server\\share\\фото", true},
+        {L"\\??\\UNC\\server\\share", L"\\\\server\\share", true},
+        {L"\\??\\UNC\\server\\share\\Folder", L"\\\\server\\share\\Other", false},
+        {L"\\??\\UNC\\server\\share\\Folder", L"\\\\server\\share", false},
+        {L"\\??\\UNC\\server\\share\\Folder", L"C:\\server\\share\\Folder", false},
+        {L"\\??\\C:\\Folder", L"c:\\folder", true},
+        {L"\\??\\C:\\Folder", L"\\\\server\\share\\Folder", false},
+        {L"\\Device\\Null", L"C:\\Folder", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, drive.c_str(), c.target.c_str()));
+        EXPECT_EQ(DriveStandsFor(letter, c.folder), c.standsFor)
+            << ::testing::PrintToString(c.target) << " " << ::testing::PrintToString(c.folder);
+        DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
+    }
+    EXPECT_FALSE((GetLogicalDrives() >> (letter[0] - L'A')) & 1u);
+    EXPECT_FALSE(DriveStandsFor(letter, L"\\\\server\\share\\Folder")) << "no drive";
 }
 
 }  // namespace

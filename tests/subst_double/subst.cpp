@@ -1,6 +1,11 @@
 // A stand-in for the system's subst, for test prefixes whose own subst maps
-// nothing: "subst L: path" defines the drive, "subst L: /D" removes it.
+// nothing: "subst L: path" defines the drive, "subst L: /D" removes it. As
+// Windows' subst does, a drive is defined with the object manager's raw
+// target: "\??\C:\folder" for a folder on a drive, "\??\UNC\server\share\folder"
+// for a network folder "\\server\share\folder".
 // When KORVANE_SUBST_LOG names a file, each command line is appended to it.
+// When KORVANE_SUBST_MAPS_TO names a folder, a map command maps that folder
+// instead and still succeeds: a subst that went wrong without saying so.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -52,7 +57,7 @@ int main() {
                     std::wstring(argc > 1 && argv ? argv[1] : L""));
     }
     std::wstring drive = argv[1];
-    const std::wstring target = argv[2];
+    std::wstring target = argv[2];
     LocalFree(argv);
 
     if (drive.size() != 2 || drive[1] != L':' || std::towupper(drive[0]) < L'A' ||
@@ -70,13 +75,30 @@ int main() {
     if (DriveExists(drive[0])) {
         return Fail(L"Drive already SUBSTed");
     }
+    wchar_t instead[MAX_PATH];
+    if (GetEnvironmentVariableW(L"KORVANE_SUBST_MAPS_TO", instead, MAX_PATH)) {
+        target = instead;
+    }
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return Fail(L"Path not found - " + target);
     }
     wchar_t full[32768];
     const DWORD length = GetFullPathNameW(target.c_str(), 32768, full, nullptr);
-    if (length == 0 || length >= 32768 || !DefineDosDeviceW(0, drive.c_str(), full)) {
+    if (length == 0 || length >= 32768) {
+        return Fail(L"Path not found - " + target);
+    }
+    const std::wstring path(full, length);
+    std::wstring rawTarget;
+    if (path.starts_with(L"\\\\") && !path.starts_with(L"\\\\?\\") &&
+        !path.starts_with(L"\\\\.\\")) {
+        rawTarget = L"\\??\\UNC\\" + path.substr(2);
+    } else if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
+        rawTarget = L"\\??\\" + path;
+    } else {
+        return Fail(L"Invalid parameter - " + target);
+    }
+    if (!DefineDosDeviceW(DDD_RAW_TARGET_PATH, drive.c_str(), rawTarget.c_str())) {
         return Fail(L"Path not found - " + target);
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "core/drive_names.h"
@@ -19,6 +20,54 @@ namespace {
 
 constexpr wchar_t kNoSuchFolder[] = L"директории такой нет!";
 constexpr wchar_t kBrowseTitle[] = L"Укажите папку из которой следует создать диск!";
+constexpr wchar_t kPathNotSupported[] =
+    L"Такой путь к папке не поддерживается. Укажите папку на диске (C:\\Папка) или в сети "
+    L"(\\\\сервер\\ресурс\\папка).";
+
+// A network share as Wine finds one: "\\korvane-server\share\..." is looked up
+// in the prefix's dosdevices\unc\korvane-server\share, here a folder of the
+// test's own. Everything made for it goes again when the test ends.
+class NetworkShare {
+  public:
+    NetworkShare() {
+        wchar_t prefix[MAX_PATH] = {};
+        EXPECT_GT(GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH), 0u)
+            << "the share stands in a Wine prefix";
+        std::wstring unc = L"Z:" + std::wstring(prefix) + L"\\dosdevices\\unc";
+        std::replace(unc.begin(), unc.end(), L'/', L'\\');
+        for (const std::wstring& folder : {unc, unc + L"\\korvane-server"}) {
+            if (CreateDirectoryW(folder.c_str(), nullptr)) {
+                made_.insert(made_.begin(), folder);
+            }
+        }
+        local_.emplace(unc + L"\\korvane-server\\share");
+    }
+    ~NetworkShare() {
+        local_.reset();
+        for (const std::wstring& folder : made_) {
+            EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+        }
+    }
+    NetworkShare(const NetworkShare&) = delete;
+    NetworkShare& operator=(const NetworkShare&) = delete;
+
+    static std::wstring Root() { return L"\\\\korvane-server\\share"; }
+    // Makes a folder on the share and returns its network path.
+    std::wstring Folder(const std::wstring& relative) const {
+        local_->Folder(relative);
+        return Root() + L"\\" + relative;
+    }
+
+  private:
+    std::vector<std::wstring> made_;  // innermost first
+    std::optional<ScratchFolder> local_;
+};
+
+// What the system holds for a drive name: its device target.
+std::wstring DeviceTarget(const std::wstring& letter) {
+    wchar_t target[1024] = {};
+    return QueryDosDeviceW((letter + L":").c_str(), target, 1024) ? target : L"";
+}
 
 class FolderWindowTest : public ApplicationTest {
   protected:
@@ -307,8 +356,15 @@ TEST_F(FolderWindowTest, AFailingElevatedRunLeavesNothingBehind) {
     TickName(name);
     TypeInto(Form2->Edit1.Handle(), folder);
     Press(Form2->BitBtn2);
-    ASSERT_EQ(boxes_->Take().size(), 1u);
+    const auto boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Диск " + name +
+                                 L": не записан в список автозагрузки: запуск с правами "
+                                 L"администратора не удался. Диск не создан.")
+        << "not the declined consent's message";
     EXPECT_EQ(elevator_.Take().size(), 1u);
+    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{ExpectedMapCommand(name, folder),
+                                                           L"subst " + name + L": /D"}));
     EXPECT_FALSE(DriveDefined(name));
     EXPECT_EQ(RunKey::ReadString(name), L"");
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);
@@ -318,7 +374,8 @@ TEST_F(FolderWindowTest, AFailingElevatedRunLeavesNothingBehind) {
 }
 
 // The name was free at start, but something took the letter since (a USB
-// stick, another subst): subst refuses, and nothing is recorded or listed.
+// stick, another subst): that drive is not Korvane's, so subst is not run for
+// it (nor, above all, its removal), and nothing is recorded or listed.
 TEST_F(FolderWindowTest, ALetterTakenSinceTheStartIsReportedAndNothingIsRecorded) {
     ScratchFolder scratch;
     const std::wstring folder = scratch.Folder(L"data");
@@ -332,9 +389,10 @@ TEST_F(FolderWindowTest, ALetterTakenSinceTheStartIsReportedAndNothingIsRecorded
     TickName(name);
     TypeInto(Form2->Edit1.Handle(), folder);
     Press(Form2->BitBtn2);
-    ExpectOneBox(L"Не удалось создать диск " + name +
-                 L": — возможно, эта буква уже занята. Выберите другое имя диска.");
-    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{ExpectedMapCommand(name, folder)});
+    ExpectOneBox(L"Диск " + name +
+                 L": уже есть в системе — эту букву занял другой диск. Выберите другое имя "
+                 L"диска.");
+    EXPECT_TRUE(subst.Commands().empty());
     EXPECT_TRUE(DriveStandsFor(name, elsewhere)) << "the other drive is left alone";
     EXPECT_EQ(RunKey::ReadString(name), L"");
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);
@@ -343,6 +401,75 @@ TEST_F(FolderWindowTest, ALetterTakenSinceTheStartIsReportedAndNothingIsRecorded
     EXPECT_FALSE(Form2->Visible());
     ExpectListReleased();
     EXPECT_TRUE(elevator_.Take().empty());
+}
+
+// A subst that reports success for a drive that stands for something else:
+// the drive it made is dropped again and nothing is recorded or listed.
+TEST_F(FolderWindowTest, ADriveThatDoesNotStandForTheFolderIsDroppedAgain) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"data");
+    const std::wstring elsewhere = scratch.Folder(L"elsewhere");
+    SubstRuns subst;
+    SetEnvironmentVariableW(L"KORVANE_SUBST_MAPS_TO", elsewhere.c_str());
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    Press(Form2->BitBtn2);
+    SetEnvironmentVariableW(L"KORVANE_SUBST_MAPS_TO", nullptr);
+    ExpectOneBox(L"Диск " + name + L": не создан: система не назначила его этой папке.");
+    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{ExpectedMapCommand(name, folder),
+                                                           L"subst " + name + L": /D"}));
+    EXPECT_FALSE(DriveDefined(name)) << "the drive its own subst made is gone";
+    EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "the name stays free";
+    ExpectListReleased();
+    EXPECT_TRUE(elevator_.Take().empty());
+}
+
+// A network folder goes the whole way a local one does: typed, mapped (the
+// drive's target in the system's network form), recorded, listed, listed again
+// at the next start, and removed.
+TEST_F(FolderWindowTest, ANetworkFolderIsMappedRecordedListedAndRemovedLikeALocalOne) {
+    const NetworkShare share;
+    const std::wstring folder = share.Folder(L"Отдел\\Отчёты 2024");
+    SubstRuns subst;
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder + L"\\");
+    PressKey(VK_RETURN);
+
+    const std::wstring command = L"subst " + name + L": \"" + folder + L"\"";
+    EXPECT_TRUE(boxes_->Take().empty());
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{command});
+    EXPECT_EQ(DeviceTarget(name), L"\\??\\UNC\\korvane-server\\share\\Отдел\\Отчёты 2024");
+    EXPECT_TRUE(DriveStandsFor(name, folder));
+    EXPECT_EQ(RunKey::ReadString(name), command);
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
+    EXPECT_NE(Form1->ListBox1.IndexOf(name), -1);
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
+    EXPECT_FALSE(Form2->Visible());
+    ExpectListReleased();
+
+    // The next start lists it from its entry; the remove button takes it out.
+    application_.reset();
+    application_ = std::make_unique<TApplication>();
+    Application->Initialize();
+    Application->SetTitle(kApplicationTitle);
+    StartWithRealDrives();
+    ASSERT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{StoredListingLine(command)});
+    Form1->Memo1.Select(0, 0);
+    Press(Form1->BitBtn1);
+    EXPECT_TRUE(boxes_->Take().empty());
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{command, L"subst " + name + L": /D"}));
+    EXPECT_FALSE(DriveDefined(name));
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "the name is free again";
 }
 
 // Each typed path either maps whole (listing line, command, start-up entry and
@@ -363,6 +490,8 @@ TEST_F(FolderWindowTest, EveryTypedPathMapsTheFolderItMeansOrIsRefused) {
     wchar_t startFolder[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, startFolder);
     const std::uint32_t mask = LogicalDriveMask();
+    const NetworkShare share;
+    const std::wstring onShare = share.Folder(L"Общие документы");
     const std::wstring tooLongMessage =
         L"Путь к папке слишком длинный: команда диска в списке автозагрузки может занимать не "
         L"больше 260 символов. Выберите папку с более коротким путём.";
@@ -389,6 +518,16 @@ TEST_F(FolderWindowTest, EveryTypedPathMapsTheFolderItMeansOrIsRefused) {
         {"drive-relative", scratch.Root().substr(0, 2), scratch.Root(), L"", true},
         {"a drive root", L"C:\\", L"C:\\"},
         {"just fits at log-on", fits, fits},
+        {"a network folder", onShare, onShare},
+        {"a share's root with its backslash", NetworkShare::Root() + L"\\", NetworkShare::Root()},
+        {"a network folder with forward slashes", L"//korvane-server/share/Общие документы",
+         onShare},
+        {"the long-path form", L"\\\\?\\" + plain, L"", kPathNotSupported},
+        {"the long-path form of a share", L"\\\\?\\UNC\\korvane-server\\share", L"",
+         kPathNotSupported},
+        {"a device path", L"\\\\.\\" + plain, L"", kPathNotSupported},
+        {"a server without a share", L"\\\\korvane-server", L"", kPathNotSupported},
+        {"a missing network folder", NetworkShare::Root() + L"\\missing", L"", kNoSuchFolder},
         {"empty", L"", L"", kNoSuchFolder},
         {"only quotes", L"\"\"", L"", kNoSuchFolder},
         {"a file", scratch.File(L"notes.txt"), L"", kNoSuchFolder},
@@ -590,6 +729,23 @@ TEST_F(FolderBrowserTest, ACancelledBrowserLeavesThePath) {
     driver.Join();
 
     ASSERT_TRUE(driver.found);
+    EXPECT_EQ(Form2->Edit1.Text(), L"C:\\typed");
+    EXPECT_TRUE(PumpUntil([] { return GetActiveWindow() == Form2->Handle(); }));
+    Press(Form2->BitBtn3);
+}
+
+// A choice without a folder path of its own is refused with the message, and
+// the typed path stays.
+TEST_F(FolderBrowserTest, AChoiceWithoutAFolderPathIsRefused) {
+    BrowserDriver driver([&](HWND browser) {
+        SelectInTree(browser, {L"My Computer"});
+        PressBrowserButton(browser, IDOK);
+    });
+    Press(Form2->BitBtn1);
+    driver.Join();
+
+    ASSERT_TRUE(driver.found);
+    ExpectOneBox(kPathNotSupported);
     EXPECT_EQ(Form2->Edit1.Text(), L"C:\\typed");
     EXPECT_TRUE(PumpUntil([] { return GetActiveWindow() == Form2->Handle(); }));
     Press(Form2->BitBtn3);

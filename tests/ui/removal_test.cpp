@@ -197,7 +197,8 @@ TEST_F(RemovalTest, TheLineHoldingTheSelectionsEndOrTheCaretIsTheOneRemoved) {
 }
 
 // A standard user's key: the entry goes first, through one elevated run; a
-// declined consent changes nothing at all, an accepted one removes everything.
+// declined consent or a failed elevated run changes nothing at all, each with
+// its own message; an accepted one removes everything.
 TEST_F(RemovalTest, UnderARefusingKeyTheRemovalWaitsForConsentAndIsWholeOrNothing) {
     SubstRuns subst;
     const std::wstring name = RealFreeNames().back();
@@ -224,6 +225,23 @@ TEST_F(RemovalTest, UnderARefusingKeyTheRemovalWaitsForConsentAndIsWholeOrNothin
     EXPECT_EQ(ListItems(Form1->CheckListBox1), free);
     EXPECT_EQ(Form1->Width(), Scaled(619));
     EXPECT_TRUE(subst.Commands().empty()) << "the drive stays while its entry stays";
+    EXPECT_EQ(RunKey::ReadString(name), command);
+
+    // Consent given, but the elevated run failed: not a matter of rights.
+    elevator_.answer = ElevatorDouble::Answer::FailElevatedRun;
+    ClickLine(0);
+    PressRemove();
+    boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Диск " + name +
+                                 L": не удалён из списка автозагрузки: запуск с правами "
+                                 L"администратора не удался. Диск оставлен как есть.");
+    EXPECT_EQ(elevator_.Take(),
+              (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name}}));
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(name, L"C:\\Data")});
+    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
+    EXPECT_EQ(ListItems(Form1->CheckListBox1), free);
+    EXPECT_TRUE(subst.Commands().empty());
     EXPECT_EQ(RunKey::ReadString(name), command);
 
     elevator_.answer = ElevatorDouble::Answer::Accept;
