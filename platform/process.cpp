@@ -20,10 +20,8 @@ unique_kernel_handle StartSystemCommand(const std::wstring& commandLine) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION started{};
-    // A console of its own, shown, whatever the caller's own console is: the
-    // window program has none, and a test program's would hide the command.
-    if (!CreateProcessW(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &started)) {
+    if (!CreateProcessW(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
         return {};
     }
     unique_kernel_handle thread(started.hThread);

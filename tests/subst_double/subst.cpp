@@ -48,7 +48,20 @@ bool DriveExists(wchar_t letter) {
 
 }  // namespace
 
+// Started by the window program, the system's subst gets a console window of
+// its own, which takes the activation while it runs. A test program's console
+// is hidden and shared with its children: when KORVANE_SUBST_OWN_CONSOLE is
+// set, the stand-in opens a console window of its own, as the real one has.
+void OpenOwnConsole() {
+    if (GetEnvironmentVariableW(L"KORVANE_SUBST_OWN_CONSOLE", nullptr, 0) == 0) {
+        return;
+    }
+    FreeConsole();
+    AllocConsole();
+}
+
 int main() {
+    OpenOwnConsole();
     LogCommandLine();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);

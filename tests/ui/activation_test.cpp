@@ -14,6 +14,16 @@ namespace {
 
 class ActivationTest : public ApplicationTest {
   protected:
+    // subst's console window comes and goes as it does for the window program.
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        SetEnvironmentVariableW(L"KORVANE_SUBST_OWN_CONSOLE", L"1");
+    }
+    void TearDown() override {
+        SetEnvironmentVariableW(L"KORVANE_SUBST_OWN_CONSOLE", nullptr);
+        ApplicationTest::TearDown();
+    }
+
     void StartWithRealDrives() {
         CreateForms(LogicalDriveMask());
         ShowMainForm();
