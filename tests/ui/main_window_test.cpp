@@ -117,6 +117,9 @@ TEST_F(MainWindowTest, AValueThatIsNoStringStopsTheListingWithAnErrorAndTheWindo
     EXPECT_EQ(Form1->ReactiveLabel1.Caption(), before.empty() ? L">>" : L"<<");
     ExpectCentred();
     EXPECT_EQ(RunKey::TypeOf(L"E"), static_cast<DWORD>(REG_DWORD)) << "the listing changes nothing";
+    // The keys go where they go after a plain start, not to the window itself.
+    EXPECT_TRUE(PumpUntil([] { return GetFocus() == Form1->ListBox1.Handle(); }))
+        << "the focus is on " << GetFocus();
 }
 
 TEST_F(MainWindowTest, TheToggleSwitchesTheViewOnTheWidthAlone) {

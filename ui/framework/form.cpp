@@ -224,6 +224,11 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             OnSized(wParam);
             break;
+        case WM_WINDOWPOSCHANGED:
+            if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) {
+                OnShown();
+            }
+            break;  // the default sends WM_SIZE and WM_MOVE
         case WM_CLOSE:
             Close();
             return 0;
@@ -270,6 +275,15 @@ void TForm::OnActivate(WPARAM wParam) {
     RestoreFocus(lastFocus_);
     // The focus shows from the start, not only once a key has been pressed.
     SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+void TForm::OnShown() {
+    // Made active while still hidden (a box at start-up gave the activation
+    // back to it), it had no control to take the focus; now it has.
+    HWND focus = GetFocus();
+    if (GetActiveWindow() == Handle() && (!focus || !IsChild(Handle(), focus))) {
+        RestoreFocus(lastFocus_);
+    }
 }
 
 void TForm::RestoreFocus(HWND control) {

@@ -114,6 +114,7 @@ class TForm : public TWinControl {
     static LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleCommand(WPARAM wParam);
     void OnActivate(WPARAM wParam);
+    void OnShown();
     void OnSized(WPARAM kind);
     // Controls wholly outside the client area are hidden, so that no key
     // reaches them, and shown again once they are back in it.
