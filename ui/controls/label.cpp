@@ -11,7 +11,9 @@ TLabel::TLabel(TWinControl& parent, const LabelParams& params)
 
 TLabel::TLabel(TWinControl& parent, const LabelParams& params, const wchar_t* className)
     : TControl(parent, params.control), label_(params) {
-    CreateCustomControl(className, WS_VISIBLE, 0);
+    // The system tells a double-click apart (WM_LBUTTONDBLCLK) by its own
+    // time and distance rules; its second press is no click.
+    CreateCustomControl(className, WS_VISIBLE, 0, CS_DBLCLKS);
     FitToText();
 }
 
@@ -76,15 +78,20 @@ LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            pressed_ = true;
+            // As an ordinary label: the first press and release of a
+            // double-click make a click, the second makes none.
+            pressed_ = message == WM_LBUTTONDOWN;
             SetCapture(Handle());
             return 0;
         case WM_LBUTTONUP: {
-            if (!pressed_) {
+            const bool pressed = pressed_;
+            pressed_ = false;
+            if (GetCapture() == Handle()) {
+                ReleaseCapture();
+            }
+            if (!pressed) {
                 return 0;
             }
-            pressed_ = false;
-            ReleaseCapture();
             RECT client{};
             GetClientRect(Handle(), &client);
             const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -17,7 +17,7 @@ struct LabelParams {
 };
 
 // One line of text on the background colour. A click is a left press and
-// release over the label.
+// release over the label; the second press of a double-click makes none.
 class TLabel : public TControl {
   public:
     TLabel(TWinControl& parent, const LabelParams& params);
