@@ -3,8 +3,23 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace korvane::ui {
+namespace {
+
+// The last left press on one of the program's labels. The system tells a
+// double-click only within one window; its second press may land on another
+// label, of a window that the first click brought up under the pointer.
+struct LabelPress {
+    HWND label = nullptr;
+    DWORD time = 0;
+    POINT at{};
+};
+LabelPress lastPress;
+
+}  // namespace
 
 TLabel::TLabel(TWinControl& parent, const LabelParams& params)
     : TLabel(parent, params, L"KorvaneLabel") {}
@@ -62,6 +77,26 @@ void TLabel::FitToText() {
     }
 }
 
+bool TLabel::PressStartsClick(UINT message, LPARAM position) {
+    if (message == WM_LBUTTONDBLCLK) {
+        lastPress = {};  // a third press is a click again
+        return false;
+    }
+    POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    ClientToScreen(Handle(), &at);
+    const auto time = static_cast<DWORD>(GetMessageTime());
+    const LabelPress previous = std::exchange(lastPress, {Handle(), time, at});
+    const bool secondPress =
+        previous.label && previous.label != Handle() &&
+        time - previous.time <= GetDoubleClickTime() &&
+        std::abs(at.x - previous.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+        std::abs(at.y - previous.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    if (secondPress) {
+        lastPress = {};
+    }
+    return !secondPress;
+}
+
 void TLabel::RaiseClick() {
     if (OnClick) {
         OnClick();
@@ -78,9 +113,7 @@ LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            // As an ordinary label: the first press and release of a
-            // double-click make a click, the second makes none.
-            pressed_ = message == WM_LBUTTONDOWN;
+            pressed_ = PressStartsClick(message, lParam);
             SetCapture(Handle());
             return 0;
         case WM_LBUTTONUP: {

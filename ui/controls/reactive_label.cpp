@@ -81,8 +81,7 @@ LRESULT TReactiveLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            // The second press of a double-click raises no click.
-            doubleClicked_ = message == WM_LBUTTONDBLCLK;
+            doubleClicked_ = !PressStartsClick(message, lParam);
             Press(MK_LBUTTON);
             return 0;
         case WM_RBUTTONDOWN:
