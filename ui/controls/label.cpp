@@ -86,8 +86,11 @@ bool TLabel::PressStartsClick(UINT message, LPARAM position) {
     ClientToScreen(Handle(), &at);
     const auto time = static_cast<DWORD>(GetMessageTime());
     const LabelPress previous = std::exchange(lastPress, {Handle(), time, at});
+    // The system's own rules of time and place; the first press on a label of
+    // another window, which this one has come up over.
     const bool secondPress =
-        previous.label && previous.label != Handle() &&
+        previous.label && IsWindow(previous.label) &&
+        GetAncestor(previous.label, GA_ROOT) != GetAncestor(Handle(), GA_ROOT) &&
         time - previous.time <= GetDoubleClickTime() &&
         std::abs(at.x - previous.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
         std::abs(at.y - previous.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
@@ -136,6 +139,11 @@ LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CAPTURECHANGED:
             pressed_ = false;
             return 0;
+        case WM_DESTROY:
+            if (lastPress.label == Handle()) {
+                lastPress = {};
+            }
+            break;
         default:
             break;
     }
