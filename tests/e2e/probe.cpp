@@ -15,6 +15,10 @@
 //   probe focus                where the keys go: the foreground window's title
 //                              and class, the focused control's class and n-th
 //                              of its class in that window ("-" when none)
+//   probe syscommand <title> minimize|close
+//                              posts the system command to the window, as a
+//                              click on its caption button brings it
+//   probe iconic <title>       exit 0 when the window is minimised
 // Titles and texts are UTF-8.
 #include <windows.h>
 #include <sddl.h>
@@ -259,8 +263,21 @@ int main() {
     if (command == "run-key" && argc > 2) {
         return SetRunKeyRights(args[2]);
     }
+    if (command == "syscommand" && argc > 3) {
+        HWND window = FindVisible(Wide(args[2].c_str()));
+        const WPARAM systemCommand = args[3] == "minimize" ? SC_MINIMIZE
+                                     : args[3] == "close"  ? SC_CLOSE
+                                                           : 0;
+        return window && systemCommand && PostMessageW(window, WM_SYSCOMMAND, systemCommand, 0) ? 0
+                                                                                                : 1;
+    }
+    if (command == "iconic" && argc > 2) {
+        HWND window = FindVisible(Wide(args[2].c_str()));
+        return window && IsIconic(window) ? 0 : 1;
+    }
     std::fprintf(stderr,
                  "usage: probe window|controls <title> | drive <letter> | free-names | focus | "
-                 "target <letter> | box <title> | run-key read-only|writable\n");
+                 "target <letter> | box <title> | run-key read-only|writable | "
+                 "syscommand <title> minimize|close | iconic <title>\n");
     return 2;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Korvane worked from outside, as a person would. After the mouse's first tick
-# of a free name, by the keyboard alone: the keys are in the path, type a
-# folder with a trailing backslash, press Return. With the Run key refusing
-# changes, as it does for a standard user, the elevated run cannot record the
-# drive either: a box in front says so, Return dismisses it, and no drive,
-# value or line is left; the keys are back in the path. With the key open,
-# Return again: the listing line, the Run value and the drive standing for the
+# Korvane worked from outside, as a person would. Tick a free name in its tick
+# box (the keys then go to the path); minimise the folder window (the keys go
+# to the main window and map nothing), close it from its minimised caption and
+# tick again: it is back restored, the keys in its path. From there by the
+# keyboard alone: type a folder with a trailing backslash, press Return. With
+# the Run key refusing changes, as it does for a standard user, the elevated
+# run cannot record the drive either: a box in front says so, Return
+# dismisses it, and no drive, value or line is left; the keys are back in the
+# path. With the key open, Return again: the listing line, the Run value and the drive standing for the
 # folder are there, and the main window has the keys back after subst's
 # console. Tab to the listing, Ctrl+Home, Tab to the remove button, Return:
 # the value and the drive are gone and the name is free again.
@@ -59,6 +61,26 @@ wait_for 'xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1
 read -r _ _ width _ <<<"$(probe window "$title")"
 [ "$width" -eq 619 ] || fail "ticking did not widen the window ($width)"
 # The keys go to the path at once.
+wait_for '[ "$(probe focus | cut -f1,3)" = "$folder_title${tab}Edit" ]'
+
+echo "minimise the folder window: the keys go to the main window and map nothing"
+probe syscommand "$folder_title" minimize || fail "no folder window to minimise"
+wait_for 'probe iconic "$folder_title"'
+wait_for '[ "$(probe focus | cut -f1)" = "$title" ]'
+xdotool type --delay 30 'C:\windows'
+xdotool key Return
+[ "$(probe focus | cut -f1)" = "$title" ] || fail "the keys went to '$(probe focus)'"
+[ -z "$(run_value "$letter")" ] || fail "keys typed after minimising recorded $letter"
+[ -z "$(listing_lines)" ] || fail "keys typed after minimising listed $(listing_lines)"
+probe drive "$letter" && fail "keys typed after minimising mapped $letter"
+xdotool key Home   # the first free name back in view
+
+echo "close it from its minimised caption, tick $letter again: back restored, keys in the path"
+probe syscommand "$folder_title" close || fail "no minimised folder window to close"
+wait_for '! xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
+click $((l + 2 + 7)) $((t + 2 + 7))
+wait_for 'xdotool search --onlyvisible --name "^$folder_title\$" >/dev/null 2>&1'
+if probe iconic "$folder_title"; then fail "the folder window came back minimised"; fi
 wait_for '[ "$(probe focus | cut -f1,3)" = "$folder_title${tab}Edit" ]'
 
 echo "a Run key that refuses changes: type the folder with a trailing backslash, press Return"

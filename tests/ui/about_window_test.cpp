@@ -453,6 +453,38 @@ class ShellRecorder {
     bool ready_ = false;
 };
 
+TEST_F(AboutWindowTest, ADoubleClickOnALinkOpensOneBrowser) {
+    std::vector<std::wstring> opened;
+    const auto realOpener = std::exchange(
+        AddressOpener, [&](HWND, const std::wstring& address) { opened.push_back(address); });
+    OpenAboutWindow();
+    HWND link = Form3->Label3.Handle();
+    ClickWithInput(link, ClientCentre(link), 2);
+    const std::vector<std::wstring> afterDoubleClick = opened;
+    // A click once the double-click time is over opens it again.
+    WaitOutDoubleClickTime();
+    ClickWithInput(link, ClientCentre(link));
+    AddressOpener = realOpener;
+
+    const std::wstring web = ConfiguredWebAddressWithoutSlash() + L"/";
+    EXPECT_EQ(afterDoubleClick, std::vector<std::wstring>{web});
+    EXPECT_EQ(opened, (std::vector<std::wstring>{web, web}));
+}
+
+TEST_F(AboutWindowTest, ADoubleClickOnTheAboutLabelOnlyShowsTheWindow) {
+    // The window comes up under the pointer: the second press must not click
+    // what it lands on there.
+    std::vector<std::wstring> opened;
+    const auto realOpener = std::exchange(
+        AddressOpener, [&](HWND, const std::wstring& address) { opened.push_back(address); });
+    HWND about = Form1->ReactiveLabel3.Handle();
+    ClickWithInput(about, ClientCentre(about), 2);
+    AddressOpener = realOpener;
+
+    EXPECT_TRUE(PumpUntil([] { return Form3->Visible() && OkHasFocus(); }));
+    EXPECT_TRUE(opened.empty()) << opened.size() << " addresses opened";
+}
+
 TEST_F(AboutWindowTest, TheLinksHandTheirAddressesToTheShell) {
     ShellRecorder shell;
     if (!shell.Ready()) {

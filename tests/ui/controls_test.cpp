@@ -5,6 +5,7 @@
 
 #include "ui/controls/bit_btn.h"
 #include "ui/controls/check_list_box.h"
+#include "ui/controls/label.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/memo.h"
 #include "ui/controls/reactive_label.h"
@@ -155,6 +156,31 @@ TEST_F(ControlsTest, AHeldButtonTurnsTheReactiveLabelNavyAndPausesThePulse) {
     SendMessageW(label.Handle(), WM_RBUTTONUP, 0, at);
     EXPECT_EQ(label.CurrentColor(), RGB(128, 128, 255));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ControlsTest, LabelsTakeADoubleClickAsOneClick) {
+    TLabel plain(*Host, {.control = {.bounds = {10, 10, 80, 20}, .caption = L"link"}});
+    TReactiveLabel reactive(
+        *Host, {.control = {.bounds = {10, 60, 40, 20}, .caption = L">>", .font = kBlueFont}});
+    for (TLabel* label : {&plain, static_cast<TLabel*>(&reactive)}) {
+        SCOPED_TRACE(WindowText(label->Handle()));
+        int clicks = 0;
+        label->OnClick = [&] { ++clicks; };
+        const POINT centre = ClientCentre(label->Handle());
+
+        ClickWithInput(label->Handle(), centre, 2);
+        EXPECT_EQ(clicks, 1) << "the second press is the double-click";
+        WaitOutDoubleClickTime();
+        ClickWithInput(label->Handle(), centre);
+        EXPECT_EQ(clicks, 2) << "after the double-click time a click again";
+        // As the system counts three quick presses: a double-click, then a
+        // press of its own.
+        WaitOutDoubleClickTime();
+        ClickWithInput(label->Handle(), centre, 3);
+        EXPECT_EQ(clicks, 4);
+        EXPECT_EQ(GetCapture(), nullptr);
+        WaitOutDoubleClickTime();
+    }
 }
 
 class CheckListTest : public ControlsTest {

@@ -393,6 +393,30 @@ POINT ClientCentre(HWND window) {
     return {client.right / 2, client.bottom / 2};
 }
 
+namespace {
+ULONGLONG lastInputPress = 0;
+}  // namespace
+
+void ClickWithInput(HWND window, POINT point, int presses) {
+    ClientToScreen(window, &point);
+    SetCursorPos(point.x, point.y);
+    std::vector<INPUT> input(static_cast<size_t>(2 * presses));
+    for (size_t index = 0; index < input.size(); ++index) {
+        input[index].type = INPUT_MOUSE;
+        input[index].mi.dwFlags = index % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+    lastInputPress = GetTickCount64();
+    PumpUntil([] { return HIWORD(GetQueueStatus(QS_MOUSEBUTTON | QS_POSTMESSAGE)) == 0; }, 2s);
+}
+
+void WaitOutDoubleClickTime() {
+    const UINT doubleClickTime = GetDoubleClickTime();
+    const ULONGLONG due = lastInputPress + doubleClickTime + 50;
+    PumpUntil([due] { return GetTickCount64() > due; },
+              std::chrono::milliseconds(doubleClickTime + 1000));
+}
+
 void PressKey(WORD key) {
     HWND focus = GetFocus();
     const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);

@@ -157,6 +157,13 @@ std::wstring ClassName(HWND window);
 void ClickAt(HWND window, POINT point);
 // The centre of a window's client area.
 POINT ClientCentre(HWND window);
+// Presses and releases the left button at a client point of a window through
+// the system's input, as a mouse does, presses times in a row at once (two:
+// a double-click); returns once the application has handled them.
+void ClickWithInput(HWND window, POINT point, int presses = 1);
+// Handles messages until a press would no longer make a double-click with the
+// last one of ClickWithInput.
+void WaitOutDoubleClickTime();
 // Posts a key press and release to the window with the focus and handles it
 // as the message loop does.
 void PressKey(WORD key);

@@ -2,8 +2,9 @@
 // message boxes give them back to the window that had them, closing the folder
 // window activates the main window, each showing starts at the first control,
 // controls out of view take no keys, the secondary windows stay off the
-// taskbar without staying above the main window, and minimised windows come
-// back when asked for.
+// taskbar without staying above the main window, minimised windows come back
+// restored when asked for and never keep the keyboard, and a double-click on a
+// label acts once.
 #include <windows.h>
 
 #include "core/error.h"
@@ -38,6 +39,11 @@ class WindowMannersTest : public ApplicationTest {
             }
         }
         return false;
+    }
+    static RECT WindowRect(const TForm& form) {
+        RECT rect{};
+        GetWindowRect(form.Handle(), &rect);
+        return rect;
     }
     static DWORD UiState(const TControl& control) {
         return static_cast<DWORD>(SendMessageW(control.Handle(), WM_QUERYUISTATE, 0, 0));
@@ -323,6 +329,139 @@ TEST_F(WindowMannersTest, TheFocusShowsAsSoonAsAWindowIsShown) {
     ClickLabel(Form1->ReactiveLabel3);
     ASSERT_TRUE(PumpUntil([] { return Active(*Form3); }));
     EXPECT_FALSE(UiState(Form3->BitBtn1) & UISF_HIDEFOCUS);
+}
+
+TEST_F(WindowMannersTest, AWindowClosedWhileMinimisedComesBackRestoredActiveWhereTheUserLeftIt) {
+    CreateForms();
+    ShowMainForm();
+    struct Case {
+        const char* name;
+        std::function<TForm&()> show;  // as the user asks for the window
+        std::function<TControl&()> focused;
+        SIZE grow;  // what the user adds to its size (only the folder window is sizeable)
+    };
+    const Case cases[] = {
+        {"folder window, by a tick",
+         []() -> TForm& {
+             TickName(L"G");
+             return *Form2;
+         },
+         []() -> TControl& { return Form2->Edit1; },
+         {40, 20}},
+        {"about window, by \" !\"",
+         []() -> TForm& {
+             ClickLabel(Form1->ReactiveLabel3);
+             return *Form3;
+         },
+         []() -> TControl& { return Form3->BitBtn1; },
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm& form = c.show();
+        ASSERT_TRUE(PumpUntil([&] { return Active(form) && Focused(c.focused()); }));
+        // Moved (and sized) by the user, a path typed, then minimised and
+        // closed from the minimised caption's close box.
+        SetWindowPos(form.Handle(), nullptr, 40, 50, form.Width() + c.grow.cx,
+                     form.Height() + c.grow.cy, SWP_NOZORDER);
+        SendMessageW(form.Handle(), WM_EXITSIZEMOVE, 0, 0);
+        const RECT left = WindowRect(form);
+        if (&form == Form2) {
+            TypeInto(Form2->Edit1.Handle(), L"C:\\old");
+        }
+        SystemCommand(form, SC_MINIMIZE);
+        ASSERT_TRUE(IsIconic(form.Handle()));
+        SystemCommand(form, SC_CLOSE);
+        ASSERT_FALSE(form.Visible());
+        ASSERT_TRUE(PumpUntil([] { return Active(*Form1); }));
+
+        c.show();
+        EXPECT_TRUE(form.Visible());
+        EXPECT_FALSE(IsIconic(form.Handle()));
+        EXPECT_TRUE(PumpUntil([&] { return Active(form) && Focused(c.focused()); }))
+            << "active: " << WindowText(GetActiveWindow()) << ", focus: " << ClassName(GetFocus());
+        EXPECT_EQ(GetForegroundWindow(), form.Handle());
+        const RECT now = WindowRect(form);
+        EXPECT_EQ(now.left, left.left);
+        EXPECT_EQ(now.top, left.top);
+        EXPECT_EQ(now.right, left.right);
+        EXPECT_EQ(now.bottom, left.bottom);
+        if (&form == Form2) {
+            DWORD start = 1, end = 0;
+            SendMessageW(Form2->Edit1.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                         reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(start, 0u);
+            EXPECT_EQ(end, 6u) << "the path's text selected, to be typed over";
+            EXPECT_EQ(TickedItems(Form1->CheckListBox1), std::vector<std::wstring>{L"G"});
+            EXPECT_FALSE(Form1->CheckListBox1.Enabled());
+            Form2->BitBtn3.Click();
+        } else {
+            Form3->BitBtn1.Click();
+        }
+    }
+}
+
+TEST_F(WindowMannersTest, AMinimisedFolderWindowLeavesTheKeysToTheMainWindow) {
+    SubstRuns subst;
+    CreateForms();
+    ShowMainForm();
+    TickName(L"G");
+    ASSERT_TRUE(PumpUntil([] { return Active(*Form2) && Focused(Form2->Edit1); }));
+    TypeInto(Form2->Edit1.Handle(), L"");
+
+    SystemCommand(*Form2, SC_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Form2->Handle()));
+    EXPECT_TRUE(PumpUntil([] { return GetForegroundWindow() == Form1->Handle(); }))
+        << "foreground: " << WindowText(GetForegroundWindow());
+    EXPECT_TRUE(Active(*Form1));
+    EXPECT_TRUE(IsChild(Form1->Handle(), GetFocus())) << "focus: " << ClassName(GetFocus());
+
+    // Typed as the keyboard sends it, to whichever window the system gives it.
+    std::vector<INPUT> keys;
+    const auto key = [&keys](WORD virtualKey, wchar_t character) {
+        for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = virtualKey;
+            input.ki.wScan = character;
+            input.ki.dwFlags = up | (character ? KEYEVENTF_UNICODE : 0);
+            keys.push_back(input);
+        }
+    };
+    for (const wchar_t character : std::wstring(L"C:\\windows")) {  // a folder OK would map
+        key(0, character);
+    }
+    key(VK_RETURN, 0);
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+    PumpUntil([] { return HIWORD(GetQueueStatus(QS_KEY | QS_POSTMESSAGE)) == 0; });
+    ASSERT_TRUE(SubstRuns::WaitUntilIdle());
+    boxes_->Take();
+
+    EXPECT_TRUE(subst.Commands().empty());
+    EXPECT_TRUE(RunKey::ReadString(L"G").empty());
+    EXPECT_FALSE(DriveDefined(L"G"));
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_EQ(Form2->Edit1.Text(), L"") << "nothing typed into the minimised window";
+    EXPECT_TRUE(IsIconic(Form2->Handle()));
+    Form2->BitBtn3.Click();
+}
+
+TEST_F(WindowMannersTest, ADoubleClickOnTheToggleSwitchesTheViewOnce) {
+    CreateForms();
+    ShowMainForm();
+    const int narrow = Form1->Width();
+    ASSERT_EQ(narrow, Form1->Scale(TForm1::kNarrowWidth));
+    HWND toggle = Form1->ReactiveLabel1.Handle();
+
+    ClickWithInput(toggle, ClientCentre(toggle), 2);
+    EXPECT_EQ(Form1->Width(), Form1->Scale(TForm1::kWideWidth));
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L"<<");
+
+    // A single click once the double-click time is over is a click again.
+    WaitOutDoubleClickTime();
+    ClickWithInput(toggle, ClientCentre(toggle));
+    EXPECT_EQ(Form1->Width(), narrow);
+    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L">>");
 }
 
 }  // namespace

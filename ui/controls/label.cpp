@@ -3,15 +3,32 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace korvane::ui {
+namespace {
+
+// The last left press on one of the program's labels. The system tells a
+// double-click only within one window; its second press may land on another
+// label, of a window that the first click brought up under the pointer.
+struct LabelPress {
+    HWND label = nullptr;
+    DWORD time = 0;
+    POINT at{};
+};
+LabelPress lastPress;
+
+}  // namespace
 
 TLabel::TLabel(TWinControl& parent, const LabelParams& params)
     : TLabel(parent, params, L"KorvaneLabel") {}
 
 TLabel::TLabel(TWinControl& parent, const LabelParams& params, const wchar_t* className)
     : TControl(parent, params.control), label_(params) {
-    CreateCustomControl(className, WS_VISIBLE, 0);
+    // The system tells a double-click apart (WM_LBUTTONDBLCLK) by its own
+    // time and distance rules; its second press is no click.
+    CreateCustomControl(className, WS_VISIBLE, 0, CS_DBLCLKS);
     FitToText();
 }
 
@@ -60,6 +77,29 @@ void TLabel::FitToText() {
     }
 }
 
+bool TLabel::PressStartsClick(UINT message, LPARAM position) {
+    if (message == WM_LBUTTONDBLCLK) {
+        lastPress = {};  // a third press is a click again
+        return false;
+    }
+    POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    ClientToScreen(Handle(), &at);
+    const auto time = static_cast<DWORD>(GetMessageTime());
+    const LabelPress previous = std::exchange(lastPress, {Handle(), time, at});
+    // The system's own rules of time and place; the first press on a label of
+    // another window, which this one has come up over.
+    const bool secondPress =
+        previous.label && IsWindow(previous.label) &&
+        GetAncestor(previous.label, GA_ROOT) != GetAncestor(Handle(), GA_ROOT) &&
+        time - previous.time <= GetDoubleClickTime() &&
+        std::abs(at.x - previous.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+        std::abs(at.y - previous.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    if (secondPress) {
+        lastPress = {};
+    }
+    return !secondPress;
+}
+
 void TLabel::RaiseClick() {
     if (OnClick) {
         OnClick();
@@ -76,15 +116,18 @@ LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            pressed_ = true;
+            pressed_ = PressStartsClick(message, lParam);
             SetCapture(Handle());
             return 0;
         case WM_LBUTTONUP: {
-            if (!pressed_) {
+            const bool pressed = pressed_;
+            pressed_ = false;
+            if (GetCapture() == Handle()) {
+                ReleaseCapture();
+            }
+            if (!pressed) {
                 return 0;
             }
-            pressed_ = false;
-            ReleaseCapture();
             RECT client{};
             GetClientRect(Handle(), &client);
             const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -96,6 +139,11 @@ LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CAPTURECHANGED:
             pressed_ = false;
             return 0;
+        case WM_DESTROY:
+            if (lastPress.label == Handle()) {
+                lastPress = {};
+            }
+            break;
         default:
             break;
     }

@@ -17,7 +17,7 @@ struct LabelParams {
 };
 
 // One line of text on the background colour. A click is a left press and
-// release over the label.
+// release over the label; the second press of a double-click makes none.
 class TLabel : public TControl {
   public:
     TLabel(TWinControl& parent, const LabelParams& params);
@@ -32,6 +32,11 @@ class TLabel : public TControl {
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The colour of the text now.
     virtual COLORREF TextColor() const { return FontColor(); }
+    // Whether a left press (WM_LBUTTONDOWN or WM_LBUTTONDBLCLK) starts a
+    // click. As on an ordinary label, the first press and release of a
+    // double-click make a click and the second makes none, also when it lands
+    // on another label (of a window the first click brought up under the pointer).
+    bool PressStartsClick(UINT message, LPARAM position);
     void RaiseClick();
     void Paint(HDC dc, const RECT& client) override;
 

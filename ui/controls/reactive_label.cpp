@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <utility>
+
 namespace korvane::ui {
 namespace {
 
@@ -79,6 +81,9 @@ LRESULT TReactiveLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
+            doubleClicked_ = !PressStartsClick(message, lParam);
+            Press(MK_LBUTTON);
+            return 0;
         case WM_RBUTTONDOWN:
         case WM_RBUTTONDBLCLK:
         case WM_MBUTTONDOWN:
@@ -162,7 +167,7 @@ void TReactiveLabel::Release(UINT button, LPARAM position) {
     } else {
         Leave();
     }
-    if (over && button == MK_LBUTTON) {
+    if (over && button == MK_LBUTTON && !std::exchange(doubleClicked_, false)) {
         RaiseClick();  // last: the handler may close the window
     }
 }

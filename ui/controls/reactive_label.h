@@ -47,7 +47,8 @@ class TReactiveLabel : public TLabel {
     COLORREF current_;
     bool hovering_ = false;
     bool towardsHover_ = true;
-    UINT heldButtons_ = 0;  // MK_ flags of the buttons pressed on the label
+    UINT heldButtons_ = 0;        // MK_ flags of the buttons pressed on the label
+    bool doubleClicked_ = false;  // the left press held is a double-click's second
 };
 
 }  // namespace korvane::ui

@@ -33,14 +33,14 @@ void RememberControl(HWND window, TControl* control) {
     }
 }
 
-void RegisterCustomClass(const wchar_t* className, WNDPROC procedure) {
+void RegisterCustomClass(const wchar_t* className, WNDPROC procedure, UINT classStyle) {
     WNDCLASSEXW existing{sizeof existing};
     if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &existing)) {
         return;
     }
     // No background brush: these controls paint every pixel themselves.
     WNDCLASSEXW windowClass{sizeof windowClass};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | classStyle;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -133,8 +133,9 @@ void TControl::CreateSystemControl(const wchar_t* className, DWORD style, DWORD 
     }
 }
 
-void TControl::CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle) {
-    RegisterCustomClass(className, CustomProc);
+void TControl::CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle,
+                                   UINT classStyle) {
+    RegisterCustomClass(className, CustomProc, classStyle);
     const Bounds& b = params_.bounds;
     CreateWindowExW(exStyle, className, params_.caption.c_str(), style | WS_CHILD, Scale(b.left),
                     Scale(b.top), Scale(b.width), Scale(b.height), parent_,

@@ -87,8 +87,10 @@ class TControl : public TWinControl {
 
     // Makes a control of a system class ("LISTBOX", "EDIT"...).
     void CreateSystemControl(const wchar_t* className, DWORD style, DWORD exStyle);
-    // Makes a control of this program's own class, registered on first use.
-    void CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle);
+    // Makes a control of this program's own class, registered on first use
+    // with the class styles given (CS_DBLCLKS for one that tells double-clicks).
+    void CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle,
+                             UINT classStyle = 0);
 
     // This control's messages; the default passes them to the class's own handling.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -15,6 +15,8 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"KorvaneForm";
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+// Posted by a secondary form to itself once it is minimised.
+constexpr UINT kCheckActivationAfterMinimize = WM_APP + 1;
 
 DWORD FormStyle(const FormParams& params) {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -229,6 +231,9 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 OnShown();
             }
             break;  // the default sends WM_SIZE and WM_MOVE
+        case kCheckActivationAfterMinimize:
+            CheckActivationAfterMinimize();
+            return 0;
         case WM_CLOSE:
             Close();
             return 0;
@@ -310,6 +315,14 @@ void TForm::OnSized(WPARAM kind) {
             if (OnMinimize) {
                 OnMinimize();
             }
+            if (!isMain && GetActiveWindow() == Handle()) {
+                // A minimised window must not keep the keyboard: what is typed
+                // next goes to the main form, as after hiding this one. The
+                // system may still pick another window once the minimising is
+                // done, so the hand-over is checked again then.
+                HandActivationToMainForm();
+                PostMessageW(Handle(), kCheckActivationAfterMinimize, 0, 0);
+            }
         }
         return;
     }
@@ -381,6 +394,7 @@ HWND TForm::FirstTabStop() const {
 void TForm::Show() {
     if (Visible()) {
         if (IsIconic(Handle())) {
+            lastFocus_ = nullptr;  // shown anew: from the first control again
             ShowWindow(Handle(), SW_RESTORE);
         }
         SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -393,9 +407,24 @@ void TForm::Show() {
     if (!shownBefore_ && params_.position == FormPosition::ScreenCenter) {
         CenterOnScreen();
     }
-    // Placed now: laid out for the monitor it will show on, if that is not the
-    // one it was made or last shown on (a monitor's scale may also have
-    // changed while the form was hidden).
+    // Hidden while minimised (closed from its minimised caption), a form still
+    // comes back restored, at the size and place the user left it.
+    const bool minimized = IsIconic(Handle()) != FALSE;
+    if (!minimized) {
+        FitToShowingMonitor();
+    }
+    shownBefore_ = true;
+    lastFocus_ = nullptr;  // each showing starts at the first control
+    ShowWindow(Handle(), minimized ? SW_RESTORE : SW_SHOW);
+    if (minimized) {
+        FitToShowingMonitor();  // its place is known only now
+    }
+}
+
+void TForm::FitToShowingMonitor() {
+    // Laid out for the monitor it shows on, if that is not the one it was made
+    // or last shown on (a monitor's scale may also have changed while the form
+    // was hidden).
     if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
         const SIZE size = DesignedSize(dpi);
         ChangeDpi(dpi, RECT{Left(), Top(), Left() + size.cx, Top() + size.cy});
@@ -403,23 +432,50 @@ void TForm::Show() {
             CenterOnScreen();
         }
     }
-    shownBefore_ = true;
-    lastFocus_ = nullptr;  // each showing starts at the first control
-    ShowWindow(Handle(), SW_SHOW);
+}
+
+TForm* TForm::MainFormToTakeOver() const noexcept {
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    if (!main || main == this || !main->Visible() || !IsWindowEnabled(main->Handle()) ||
+        IsIconic(main->Handle())) {
+        return nullptr;
+    }
+    return main;
+}
+
+void TForm::HandActivationToMainForm() {
+    if (TForm* main = MainFormToTakeOver()) {
+        SetActiveWindow(main->Handle());
+        // The keyboard focus of the display follows too, or the system may
+        // still hand the activation to nobody once this window loses it.
+        SetForegroundWindow(main->Handle());
+    }
+}
+
+void TForm::CheckActivationAfterMinimize() {
+    if (!IsIconic(Handle()) || !Visible()) {
+        return;  // restored or hidden meanwhile: nothing to hand on
+    }
+    // Still this window, or none of the program's (the system's choice of
+    // the next window may be another program's).
+    HWND active = GetActiveWindow();
+    HWND foreground = GetForegroundWindow();
+    const bool ours = Application && foreground && Application->IsForm(foreground);
+    if (active == Handle() || foreground == Handle() || !ours) {
+        HandActivationToMainForm();
+    }
 }
 
 void TForm::Hide() {
     // Handed on before hiding, or the system may activate another program.
-    TForm* main = Application ? Application->MainForm() : nullptr;
-    const bool handOn = GetActiveWindow() == Handle() && main && main != this && main->Visible() &&
-                        IsWindowEnabled(main->Handle()) && !IsIconic(main->Handle());
-    if (handOn) {
+    TForm* main = GetActiveWindow() == Handle() ? MainFormToTakeOver() : nullptr;
+    if (main) {
         SetActiveWindow(main->Handle());
     }
     ShowWindow(Handle(), SW_HIDE);
     // The keyboard focus of the display follows too, or the system may still
     // hand the activation to nobody once the hidden window loses it.
-    if (handOn) {
+    if (main) {
         SetForegroundWindow(main->Handle());
     }
 }

@@ -50,12 +50,14 @@ class TForm : public TWinControl {
     std::function<void()> OnMinimize;
     std::function<void()> OnRestore;
 
-    // Makes the form visible and active, the focus on the first control in
-    // the tab order. OnShow runs first; on the first showing the form is then
-    // centred if designed so. A visible form is only restored when minimised
-    // and brought to the front, where it is.
+    // Makes the form visible, restored and active, the focus on the first
+    // control in the tab order. OnShow runs first; on the first showing the
+    // form is then centred if designed so. A form hidden while minimised comes
+    // back restored, where it was. A visible form is brought to the front where
+    // it is, and restored (focus from the first control again) when minimised.
     void Show();
     // Hides the form; when it was the active one, the main form takes over.
+    // The same happens when a form other than the main one is minimised.
     void Hide();
     // Asks OnCloseQuery; then hides the form, or ends the run for the main form.
     void Close();
@@ -116,6 +118,13 @@ class TForm : public TWinControl {
     void OnActivate(WPARAM wParam);
     void OnShown();
     void OnSized(WPARAM kind);
+    void FitToShowingMonitor();
+    // The main form, when it is another form that can take the activation.
+    TForm* MainFormToTakeOver() const noexcept;
+    void HandActivationToMainForm();
+    // Once a minimising is done: the main form takes the activation, if the
+    // system left it with this window or gave it to another program.
+    void CheckActivationAfterMinimize();
     // Controls wholly outside the client area are hidden, so that no key
     // reaches them, and shown again once they are back in it.
     void HideControlsOutOfView();
