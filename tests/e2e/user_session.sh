@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Korvane worked from outside, as a person would. Tick a free name in its tick
-# box (the keys then go to the path); minimise the folder window (the keys go
-# to the main window and map nothing), close it from its minimised caption and
-# tick again: it is back restored, the keys in its path. From there by the
-# keyboard alone: type a folder with a trailing backslash, press Return. With
-# the Run key refusing changes, as it does for a standard user, the elevated
-# run cannot record the drive either: a box in front says so, Return
-# dismisses it, and no drive, value or line is left; the keys are back in the
-# path. With the key open, Return again: the listing line, the Run value and the drive standing for the
-# folder are there, and the main window has the keys back after subst's
-# console. Tab to the listing, Ctrl+Home, Tab to the remove button, Return:
-# the value and the drive are gone and the name is free again.
-# Then with the mouse: tick and OK once more, close with X and start again: the
-# mapping is listed and the window is wide. The remove button without a line
-# warns and leaves the keys on the button; in the narrow view the keys reach
-# only the lists. Click the line, press the remove button: all gone again.
+# box (the keys then go to the path); minimise the folder window (the keys go to
+# the main window and map nothing), close it from its minimised caption and tick
+# again: it is back restored, the keys in its path. From there by the keyboard
+# alone: type a folder with a trailing backslash, press Return. With the Run key
+# refusing changes, as it does for a standard user, the elevated run cannot
+# record the drive either: a box in front says so, Return dismisses it, and no
+# drive, value or line is left; the keys are back in the path. With the key
+# open, Return again: the listing line, the Run value and the drive standing for
+# the folder are there, and the main window has the keys back after subst's
+# console. Tab to the listing, Ctrl+Home, Tab to the remove button, Return: the
+# value and the drive are gone and the name is free again. Then with the mouse:
+# tick and OK once more, close with X and start again: the mapping is listed and
+# the window is wide. The remove button without a line warns and leaves the keys
+# on the button; in the narrow view the keys reach only the lists. Click the
+# line, press the remove button: all gone again.
 # Usage: user_session.sh <wine emulator> <prefix> <korvane.exe> <probe.exe> [<screenshot dir>]
 set -euo pipefail
 emulator="$1" prefix="$2" korvane="$3" probe="$4" shots="${5:-$(dirname "$korvane")}"
