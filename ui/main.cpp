@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,18 @@
 #include "ui/framework/application.h"
 
 using namespace korvane::ui;
+
+#if defined(__GLIBCXX__)
+// An exception that escaped every handler ends the program at once. The
+// library's default handler would first print the exception's type to a
+// console the window program does not have, and brings its whole name
+// demangler and printf along: a tenth of the program's size.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::abort();
+}
+}  // namespace __gnu_cxx
+#endif
 
 namespace {
 
