@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/command_line.h"
+#include "platform/system_libraries.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -52,8 +53,9 @@ int wmain() {
         return spent;
     };
 
-    // The program first looks for the arguments of an elevated run (none here,
-    // so the shell's parser is not called).
+    // The program first restricts where DLLs come from, then looks for the
+    // arguments of an elevated run (none here, so the shell's parser is not called).
+    korvane::LoadDllsFromSystemFolderOnly();
     if (korvane::MayHoldArguments(GetCommandLineW())) {
         int count = 0;
         LocalFree(CommandLineToArgvW(GetCommandLineW(), &count));

@@ -8,6 +8,7 @@
 #include "core/command_line.h"
 #include "platform/elevation.h"
 #include "platform/registry.h"
+#include "platform/system_libraries.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -51,6 +52,9 @@ std::vector<std::wstring> CommandLineArguments() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before any DLL is loaded: none from the program's folder, in the
+    // elevated run least of all.
+    korvane::LoadDllsFromSystemFolderOnly();
     // The program itself takes no arguments: with any, it is the elevated run
     // that changes one start-up entry (or refuses), and it shows no window.
     if (const std::vector<std::wstring> arguments = CommandLineArguments(); !arguments.empty()) {

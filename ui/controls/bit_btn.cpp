@@ -159,9 +159,10 @@ void TBitBtn::DrawFrame(HDC dc, RECT& area, const DRAWITEMSTRUCT& item) {
                           : hot_      ? PBS_HOT
                           : defaulted ? PBS_DEFAULTED
                                       : PBS_NORMAL;
-        DrawThemeBackground(theme_.get(), dc, BP_PUSHBUTTON, state, &area, nullptr);
+        uxtheme::DrawThemeBackground(theme_.get(), dc, BP_PUSHBUTTON, state, &area, nullptr);
         RECT content{};
-        GetThemeBackgroundContentRect(theme_.get(), dc, BP_PUSHBUTTON, state, &area, &content);
+        uxtheme::GetThemeBackgroundContentRect(theme_.get(), dc, BP_PUSHBUTTON, state, &area,
+                                               &content);
         area = content;
         return;
     }
@@ -195,8 +196,8 @@ void TBitBtn::DrawGlyph(HDC dc, int left, int top, int size, bool enabled) {
             unique_memory_dc source(CreateCompatibleDC(dc));
             selected_object picture(source.get(), glyph_.get());
             const COLORREF seeThrough = GetPixel(source.get(), 0, info.bmHeight - 1);
-            TransparentBlt(dc, left, top, size, size, source.get(), 0, 0, info.bmWidth,
-                           info.bmHeight, seeThrough);
+            GdiTransparentBlt(dc, left, top, size, size, source.get(), 0, 0, info.bmWidth,
+                              info.bmHeight, seeThrough);
             break;
         }
     }

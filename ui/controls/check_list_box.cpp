@@ -130,7 +130,7 @@ void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     if (theme_) {
         const int state = !enabled ? (checked ? CBS_CHECKEDDISABLED : CBS_UNCHECKEDDISABLED)
                                    : (checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL);
-        DrawThemeBackground(theme_.get(), dc, BP_CHECKBOX, state, &box, nullptr);
+        uxtheme::DrawThemeBackground(theme_.get(), dc, BP_CHECKBOX, state, &box, nullptr);
     } else {
         UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
         state |= checked ? DFCS_CHECKED : 0;

@@ -69,8 +69,8 @@ void PaintGlyph(HDC dc, const RECT& band, const WizardHeaderLook& look) {
     const int height = Scale(drawnForDpi ? look.glyphDesignSize.cy : glyph.bmHeight, look.dpi);
     // Centred vertically, as far from the right edge as from the top.
     const int margin = std::max<int>((band.bottom - band.top - height) / 2, 0);
-    TransparentBlt(dc, band.right - margin - width, band.top + margin, width, height, source.get(),
-                   0, 0, glyph.bmWidth, glyph.bmHeight, transparent);
+    GdiTransparentBlt(dc, band.right - margin - width, band.top + margin, width, height,
+                      source.get(), 0, 0, glyph.bmWidth, glyph.bmHeight, transparent);
 }
 
 BYTE Between(BYTE from, BYTE to, int step, int last) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/process.h"
+#include "platform/system_libraries.h"
 #include "ui/framework/guard.h"
 #include "ui/framework/modal_state.h"
 
@@ -52,8 +53,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
+    RegisterCommonControls(ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES);
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearReference) {

@@ -22,7 +22,6 @@ using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
 using SystemParametersInfoForDpiFunction = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
-using OpenThemeDataForDpiFunction = HTHEME(WINAPI*)(HWND, const wchar_t*, UINT);
 using GetThreadDpiAwarenessContextFunction = HANDLE(WINAPI*)();
 using GetAwarenessFromDpiAwarenessContextFunction = int(WINAPI*)(HANDLE);
 
@@ -90,13 +89,6 @@ unique_hfont TipFontForDpi(int dpi) {
     }
     metrics.lfStatusFont.lfHeight = MulDiv(metrics.lfStatusFont.lfHeight, dpi, ScreenDpi());
     return unique_hfont(CreateFontIndirectW(&metrics.lfStatusFont));
-}
-
-HTHEME OpenThemeDataAtDpi(HWND window, const wchar_t* classList, int dpi) {
-    static const auto forDpi =
-        SystemFunction<OpenThemeDataForDpiFunction>(L"uxtheme.dll", "OpenThemeDataForDpi");
-    return forDpi ? forDpi(window, classList, static_cast<UINT>(dpi))
-                  : OpenThemeData(window, classList);
 }
 
 int ThreadDpiAwareness() {

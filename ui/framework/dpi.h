@@ -1,7 +1,6 @@
 #pragma once
 
 #include <windows.h>
-#include <uxtheme.h>
 
 #include "platform/handles.h"
 
@@ -30,9 +29,6 @@ void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi);
 int SystemMetricForDpi(int index, int dpi);
 // The system's font for tool tips (the status font) for dpi.
 unique_hfont TipFontForDpi(int dpi);
-// Visual-style data whose part sizes are those for dpi; the window's own DPI
-// where the system has no such call.
-HTHEME OpenThemeDataAtDpi(HWND window, const wchar_t* classList, int dpi);
 
 // How the calling thread is aware of DPI, as the system reports it (one of
 // DPI_AWARENESS_UNAWARE 0, SYSTEM_AWARE 1, PER_MONITOR_AWARE 2); -1 where the

@@ -1,0 +1,121 @@
+#include "platform/system_libraries.h"
+
+#include <commctrl.h>
+
+#include "platform/unique_handle.h"
+
+namespace korvane {
+namespace {
+
+struct LibraryTraits {
+    using pointer = HMODULE;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer module) noexcept { FreeLibrary(module); }
+};
+using unique_hmodule = unique_handle<LibraryTraits>;
+
+unique_hmodule LoadSystemLibrary(const wchar_t* name) {
+    // System32 alone; a library the manifest names (comctl32 6) comes from
+    // the side-by-side store, its activation context applying here too.
+    HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) {
+        // A system that knows no search flags searches as it would for an import.
+        module = LoadLibraryW(name);
+    }
+    return unique_hmodule(module);
+}
+
+// A function of a loaded library, or null where it has none.
+template <typename Function>
+Function Find(const unique_hmodule& module, const char* name) {
+    if (!module) {
+        return nullptr;
+    }
+    // Through void* so no compiler takes the cast for a mismatched call.
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module.get(), name)));
+}
+
+// The libraries the windows are drawn with, loaded together on first use.
+struct WindowLibraries {
+    using OpenThemeDataForDpiFunction = HTHEME(WINAPI*)(HWND, const wchar_t*, UINT);
+
+    // Some systems' uxtheme (Wine's) loads msimg32 by its name when it first
+    // draws, in a way the restriction of the search does not reach; finding
+    // it loaded already, from System32, it takes that one.
+    unique_hmodule imaging = LoadSystemLibrary(L"msimg32.dll");
+    unique_hmodule commonControls = LoadSystemLibrary(L"comctl32.dll");
+    unique_hmodule visualStyles = LoadSystemLibrary(L"uxtheme.dll");
+
+    decltype(&::InitCommonControlsEx) initCommonControlsEx =
+        Find<decltype(initCommonControlsEx)>(commonControls, "InitCommonControlsEx");
+    decltype(&::IsAppThemed) isAppThemed = Find<decltype(isAppThemed)>(visualStyles, "IsAppThemed");
+    decltype(&::OpenThemeData) openThemeData =
+        Find<decltype(openThemeData)>(visualStyles, "OpenThemeData");
+    OpenThemeDataForDpiFunction openThemeDataForDpi =
+        Find<decltype(openThemeDataForDpi)>(visualStyles, "OpenThemeDataForDpi");
+    decltype(&::CloseThemeData) closeThemeData =
+        Find<decltype(closeThemeData)>(visualStyles, "CloseThemeData");
+    decltype(&::DrawThemeBackground) drawThemeBackground =
+        Find<decltype(drawThemeBackground)>(visualStyles, "DrawThemeBackground");
+    decltype(&::GetThemeBackgroundContentRect) getThemeBackgroundContentRect =
+        Find<decltype(getThemeBackgroundContentRect)>(visualStyles,
+                                                      "GetThemeBackgroundContentRect");
+};
+
+const WindowLibraries& Libraries() {
+    static const WindowLibraries libraries;
+    return libraries;
+}
+
+}  // namespace
+
+bool LoadDllsFromSystemFolderOnly() {
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    const auto restrictTo =
+        reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    return restrictTo && restrictTo(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+bool RegisterCommonControls(DWORD classes) {
+    const INITCOMMONCONTROLSEX controls{sizeof controls, classes};
+    return Libraries().initCommonControlsEx && Libraries().initCommonControlsEx(&controls);
+}
+
+namespace uxtheme {
+
+bool IsAppThemed() {
+    return Libraries().isAppThemed && Libraries().isAppThemed();
+}
+
+HTHEME OpenThemeData(HWND window, const wchar_t* classList, int dpi) {
+    const WindowLibraries& libraries = Libraries();
+    if (libraries.openThemeDataForDpi) {
+        return libraries.openThemeDataForDpi(window, classList, static_cast<UINT>(dpi));
+    }
+    return libraries.openThemeData ? libraries.openThemeData(window, classList) : nullptr;
+}
+
+void CloseThemeData(HTHEME theme) {
+    if (Libraries().closeThemeData) {
+        Libraries().closeThemeData(theme);
+    }
+}
+
+HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
+                            const RECT* clip) {
+    return Libraries().drawThemeBackground
+               ? Libraries().drawThemeBackground(theme, dc, part, state, rect, clip)
+               : E_NOTIMPL;
+}
+
+HRESULT GetThemeBackgroundContentRect(HTHEME theme, HDC dc, int part, int state, const RECT* bounds,
+                                      RECT* content) {
+    return Libraries().getThemeBackgroundContentRect
+               ? Libraries().getThemeBackgroundContentRect(theme, dc, part, state, bounds, content)
+               : E_NOTIMPL;
+}
+
+}  // namespace uxtheme
+
+}  // namespace korvane
