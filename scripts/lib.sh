@@ -77,3 +77,16 @@ SRC
   cmake --install "$work/build" >/dev/null
   rm -rf "$work"
 }
+
+# Wine draws the title-bar buttons with its Marlett font, looked for in the
+# prefix's Fonts folder. Debian keeps Wine's own fonts in /usr/share/wine/fonts
+# (package fonts-wine) and a new prefix gets none of them, so the buttons come
+# out as Marlett's letters "0 1 r". Makes the prefix WINEPREFIX if need be and
+# gives it the font; the Wine server is stopped so that the next program sees it.
+ensure_caption_font() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$fonts/marlett.ttf" ] && return
+  "$KORVANE_ROOT/scripts/wine-run" cmd /c exit </dev/null >/dev/null 2>&1
+  cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  wineserver -k 2>/dev/null || true
+}

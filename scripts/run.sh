@@ -4,7 +4,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$KORVANE_ROOT"
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" fonts-wine
 ensure_libjpeg
 
 say "Windows cross build"
@@ -15,6 +15,7 @@ exe="$KORVANE_ROOT/build/windows/ui/korvane.exe"
 export WINEPREFIX="$KORVANE_ROOT/build/windows/wine-run-prefix"
 # Wine's own subst maps nothing; the project's stand-in makes drives appear.
 export KORVANE_SUBST_DOUBLE="$KORVANE_ROOT/build/windows/tests/subst_double.exe"
+ensure_caption_font
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   say "starting Korvane (prefix $WINEPREFIX)"
@@ -23,7 +24,7 @@ fi
 
 shot="$KORVANE_ROOT/build/korvane-screenshot.png"
 say "no display: starting Korvane on a virtual display"
-[ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
+wineserver -k 2>/dev/null || true
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1/scripts/wine-run" "$2" &
   for _ in $(seq 1 600); do

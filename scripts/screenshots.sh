@@ -12,13 +12,7 @@ bin="$KORVANE_ROOT/build/windows"
 export WINEPREFIX="$bin/shots-prefix" LANG=C.UTF-8 LC_ALL=C.UTF-8
 [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
 mkdir -p docs/screenshots
-# Wine draws the title-bar buttons with its Marlett font, looked for in the
-# prefix's Fonts folder. Debian keeps Wine's own fonts in /usr/share/wine/fonts
-# and a new prefix gets none of them, so the buttons came out as Marlett's
-# letters "0 1 r". The pictures get the font; the tests need no caption glyphs.
-"$KORVANE_ROOT/scripts/wine-run" cmd /c exit </dev/null >/dev/null 2>&1
-cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-wineserver -k 2>/dev/null || true
+ensure_caption_font
 say "taking screenshots on a virtual display"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
