@@ -28,7 +28,7 @@ Function Find(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// The libraries the windows are drawn with, loaded together on first use.
+// The libraries the windows are drawn with, loaded together.
 struct WindowLibraries {
     using OpenThemeDataForDpiFunction = HTHEME(WINAPI*)(HWND, const wchar_t*, UINT);
 
@@ -59,6 +59,11 @@ const WindowLibraries& Libraries() {
     static const WindowLibraries libraries;
     return libraries;
 }
+
+// Before main, while the process has a single thread: the search restricted,
+// then the libraries loaded (loaded later, while another thread is busy with
+// windows, they can deadlock under Wine).
+[[maybe_unused]] const bool loadedAtStart = (LoadDllsFromSystemFolderOnly(), Libraries(), true);
 
 }  // namespace
 
