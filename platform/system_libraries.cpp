@@ -2,19 +2,12 @@
 
 #include <commctrl.h>
 
-#include "platform/unique_handle.h"
-
 namespace korvane {
 namespace {
 
-struct LibraryTraits {
-    using pointer = HMODULE;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer module) noexcept { FreeLibrary(module); }
-};
-using unique_hmodule = unique_handle<LibraryTraits>;
-
-unique_hmodule LoadSystemLibrary(const wchar_t* name) {
+// Loaded for the life of the process, as an import is: windows of comctl32's
+// classes may outlive any owner here, so nothing unloads it while they exist.
+HMODULE LoadSystemLibrary(const wchar_t* name) {
     // System32 alone; a library the manifest names (comctl32 6) comes from
     // the side-by-side store, its activation context applying here too.
     HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -22,29 +15,29 @@ unique_hmodule LoadSystemLibrary(const wchar_t* name) {
         // A system that knows no search flags searches as it would for an import.
         module = LoadLibraryW(name);
     }
-    return unique_hmodule(module);
+    return module;
 }
 
 // A function of a loaded library, or null where it has none.
 template <typename Function>
-Function Find(const unique_hmodule& module, const char* name) {
+Function Find(HMODULE module, const char* name) {
     if (!module) {
         return nullptr;
     }
     // Through void* so no compiler takes the cast for a mismatched call.
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module.get(), name)));
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// The libraries the windows are drawn with, loaded together on first use.
+// The libraries the windows are drawn with, loaded together.
 struct WindowLibraries {
     using OpenThemeDataForDpiFunction = HTHEME(WINAPI*)(HWND, const wchar_t*, UINT);
 
     // Some systems' uxtheme (Wine's) loads msimg32 by its name when it first
     // draws, in a way the restriction of the search does not reach; finding
     // it loaded already, from System32, it takes that one.
-    unique_hmodule imaging = LoadSystemLibrary(L"msimg32.dll");
-    unique_hmodule commonControls = LoadSystemLibrary(L"comctl32.dll");
-    unique_hmodule visualStyles = LoadSystemLibrary(L"uxtheme.dll");
+    HMODULE imaging = LoadSystemLibrary(L"msimg32.dll");
+    HMODULE commonControls = LoadSystemLibrary(L"comctl32.dll");
+    HMODULE visualStyles = LoadSystemLibrary(L"uxtheme.dll");
 
     decltype(&::InitCommonControlsEx) initCommonControlsEx =
         Find<decltype(initCommonControlsEx)>(commonControls, "InitCommonControlsEx");
@@ -66,6 +59,11 @@ const WindowLibraries& Libraries() {
     static const WindowLibraries libraries;
     return libraries;
 }
+
+// Before main, while the process has a single thread: the search restricted,
+// then the libraries loaded (loaded later, while another thread is busy with
+// windows, they can deadlock under Wine).
+[[maybe_unused]] const bool loadedAtStart = (LoadDllsFromSystemFolderOnly(), Libraries(), true);
 
 }  // namespace
 

@@ -14,8 +14,8 @@ bool LoadDllsFromSystemFolderOnly();
 
 // The system libraries the windows need beyond those the program imports
 // (which are all KnownDLLs): comctl32, in the version the manifest asks for,
-// and uxtheme. They are loaded from System32 when first used and kept for the
-// life of the process, as imports would be.
+// and uxtheme. They are loaded from System32 as the program starts, and stay
+// loaded for the life of the process, as imports would.
 
 // Registers the common controls' window classes (ICC_...); false when that failed.
 bool RegisterCommonControls(DWORD classes);
