@@ -7,6 +7,9 @@
 namespace korvane {
 namespace {
 
+// How long a command that ran out of time may take to end once it is stopped.
+constexpr DWORD kEndingLimit = 5000;  // milliseconds
+
 // The usual program search would also look in the program's own folder and
 // the current folder, where anyone could leave a subst.exe: start the system's
 // own program by its full path, with the command line unchanged.
@@ -53,7 +56,14 @@ bool WaitBlocking(HANDLE handle, std::chrono::milliseconds limit) {
 std::optional<DWORD> RunCommandAndWait(const std::wstring& commandLine,
                                        std::chrono::milliseconds limit, const HandleWaiter& wait) {
     const unique_kernel_handle process = StartSystemCommand(commandLine);
-    if (!process || !wait(process.get(), limit)) {
+    if (!process) {
+        return std::nullopt;
+    }
+    if (!wait(process.get(), limit)) {
+        // Ended here, so that it changes nothing once the caller has judged it
+        // failed (a drive mapped late would be left behind).
+        TerminateProcess(process.get(), 1);
+        WaitForSingleObject(process.get(), kEndingLimit);
         return std::nullopt;
     }
     DWORD exitCode = 0;

@@ -21,7 +21,8 @@ using HandleWaiter = std::function<bool(HANDLE handle, std::chrono::milliseconds
 bool WaitBlocking(HANDLE handle, std::chrono::milliseconds limit);
 
 // Starts the command line as RunCommand does and waits for it: its exit code,
-// or nothing when it could not be started or did not end in time.
+// or nothing when it could not be started or did not end in time (it is then
+// stopped).
 std::optional<DWORD> RunCommandAndWait(const std::wstring& commandLine,
                                        std::chrono::milliseconds limit, const HandleWaiter& wait);
 

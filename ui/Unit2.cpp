@@ -194,6 +194,11 @@ bool TForm2::MapChosenFolder(const std::wstring& folder) {
     }
     const std::wstring command = MapCommand(chosenName_, folder);
     if (!RunSubst(command)) {
+        // The letter was free just before: a drive standing for the folder now
+        // is this subst's own, made before it failed or was stopped.
+        if (DriveStandsFor(chosenName_, folder)) {
+            RunSubst(UnmapCommand(chosenName_));
+        }
         ShowMessage(NotCreatedMessage(chosenName_));
         return true;
     }

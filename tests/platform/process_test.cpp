@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include "platform/process.h"
 
@@ -12,6 +13,7 @@
 #include "core/commands.h"
 #include "core/drive_names.h"
 #include "platform/drives.h"
+#include "platform/handles.h"
 
 using namespace korvane;
 
@@ -114,3 +116,43 @@ TEST(ProcessTest, AnAwaitedMapCommandTellsWhetherTheDriveStandsForTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+int RunningSubstProcesses() {
+    const unique_file snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    int count = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        count += _wcsicmp(entry.szExeFile, L"subst.exe") == 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+// A command that does not end in time is stopped before the caller goes on:
+// it cannot change anything after it has been judged failed.
+TEST(ProcessTest, ACommandThatRunsOutOfTimeIsStopped) {
+    const std::vector<std::wstring> free = FreeNames(InstalledLetters(LogicalDriveMask()));
+    ASSERT_GE(free.size(), 1u);
+    const std::wstring letter = free.back();
+    const std::wstring folder = TempFolder() + L"korvane slow";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_EQ(RunningSubstProcesses(), 0);
+
+    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", L"hang");
+    const auto exitCode =
+        RunCommandAndWait(MapCommand(letter, folder), std::chrono::seconds(3), WaitBlocking);
+    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", nullptr);
+    EXPECT_FALSE(exitCode) << "ran out of time";
+    EXPECT_EQ(RunningSubstProcesses(), 0) << "left running";
+
+    if (DrivePresent(letter)) {  // mapped before it was stopped
+        RunCommandAndWait(UnmapCommand(letter), std::chrono::seconds(30), WaitBlocking);
+    }
+    EXPECT_FALSE(DrivePresent(letter));
+    RemoveDirectoryW(folder.c_str());
+}

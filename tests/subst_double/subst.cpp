@@ -60,6 +60,20 @@ void OpenOwnConsole() {
     AllocConsole();
 }
 
+// A subst that goes wrong once the drive is there: KORVANE_SUBST_AFTER_MAPPING
+// "fail" reports a failure all the same, "hang" never ends.
+int AfterMapping() {
+    wchar_t then[16] = {};
+    GetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", then, 16);
+    if (std::wstring(then) == L"fail") {
+        return 1;
+    }
+    if (std::wstring(then) == L"hang") {
+        Sleep(INFINITE);
+    }
+    return 0;
+}
+
 int main() {
     OpenOwnConsole();
     LogCommandLine();
@@ -114,5 +128,5 @@ int main() {
     if (!DefineDosDeviceW(DDD_RAW_TARGET_PATH, drive.c_str(), rawTarget.c_str())) {
         return Fail(L"Path not found - " + target);
     }
-    return 0;
+    return AfterMapping();
 }

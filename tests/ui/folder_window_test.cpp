@@ -429,6 +429,32 @@ TEST_F(FolderWindowTest, ADriveThatDoesNotStandForTheFolderIsDroppedAgain) {
     EXPECT_TRUE(elevator_.Take().empty());
 }
 
+// A subst that maps the drive and reports a failure all the same: the
+// drive its own subst made is dropped again, and nothing else is left.
+TEST_F(FolderWindowTest, ADriveMadeByASubstThatFailedIsDroppedAgain) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"data");
+    SubstRuns subst;
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", L"fail");
+    Press(Form2->BitBtn2);
+    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", nullptr);
+    ExpectOneBox(L"Не удалось создать диск " + name +
+                 L": — возможно, эта буква уже занята. Выберите другое имя диска.");
+    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{ExpectedMapCommand(name, folder),
+                                                           L"subst " + name + L": /D"}));
+    EXPECT_FALSE(DriveDefined(name)) << "the drive its own subst made is gone";
+    EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "the name stays free";
+    ExpectListReleased();
+    EXPECT_TRUE(elevator_.Take().empty());
+}
+
 // A network folder goes the whole way a local one does: typed, mapped (the
 // drive's target in the system's network form), recorded, listed, listed again
 // at the next start, and removed.
