@@ -403,56 +403,45 @@ TEST_F(FolderWindowTest, ALetterTakenSinceTheStartIsReportedAndNothingIsRecorded
     EXPECT_TRUE(elevator_.Take().empty());
 }
 
-// A subst that reports success for a drive that stands for something else:
-// the drive it made is dropped again and nothing is recorded or listed.
-TEST_F(FolderWindowTest, ADriveThatDoesNotStandForTheFolderIsDroppedAgain) {
+// A subst that goes wrong after making the drive: it reports success for a
+// drive that stands for something else, or it maps the folder and reports a
+// failure all the same. Either way the drive its own subst made is dropped
+// again, the failure is told, and nothing is recorded or listed.
+TEST_F(FolderWindowTest, ADriveMadeByASubstThatWentWrongIsDroppedAgain) {
     ScratchFolder scratch;
     const std::wstring folder = scratch.Folder(L"data");
     const std::wstring elsewhere = scratch.Folder(L"elsewhere");
-    SubstRuns subst;
-    SetEnvironmentVariableW(L"KORVANE_SUBST_MAPS_TO", elsewhere.c_str());
+    const struct {
+        const wchar_t* setting;
+        std::wstring value;
+        std::wstring beforeLetter;
+        std::wstring afterLetter;
+    } cases[] = {
+        {L"KORVANE_SUBST_MAPS_TO", elsewhere, L"Диск ",
+         L": не создан: система не назначила его этой папке."},
+        {L"KORVANE_SUBST_AFTER_MAPPING", L"fail", L"Не удалось создать диск ",
+         L": — возможно, эта буква уже занята. Выберите другое имя диска."},
+    };
     StartWithRealDrives();
-    const std::wstring name = FreeName();
-
-    TickName(name);
-    TypeInto(Form2->Edit1.Handle(), folder);
-    Press(Form2->BitBtn2);
-    SetEnvironmentVariableW(L"KORVANE_SUBST_MAPS_TO", nullptr);
-    ExpectOneBox(L"Диск " + name + L": не создан: система не назначила его этой папке.");
-    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{ExpectedMapCommand(name, folder),
-                                                           L"subst " + name + L": /D"}));
-    EXPECT_FALSE(DriveDefined(name)) << "the drive its own subst made is gone";
-    EXPECT_EQ(RunKey::ReadString(name), L"");
-    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
-    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "the name stays free";
-    ExpectListReleased();
-    EXPECT_TRUE(elevator_.Take().empty());
-}
-
-// A subst that maps the drive and reports a failure all the same: the
-// drive its own subst made is dropped again, and nothing else is left.
-TEST_F(FolderWindowTest, ADriveMadeByASubstThatFailedIsDroppedAgain) {
-    ScratchFolder scratch;
-    const std::wstring folder = scratch.Folder(L"data");
-    SubstRuns subst;
-    StartWithRealDrives();
-    const std::wstring name = FreeName();
-
-    TickName(name);
-    TypeInto(Form2->Edit1.Handle(), folder);
-    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", L"fail");
-    Press(Form2->BitBtn2);
-    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", nullptr);
-    ExpectOneBox(L"Не удалось создать диск " + name +
-                 L": — возможно, эта буква уже занята. Выберите другое имя диска.");
-    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{ExpectedMapCommand(name, folder),
-                                                           L"subst " + name + L": /D"}));
-    EXPECT_FALSE(DriveDefined(name)) << "the drive its own subst made is gone";
-    EXPECT_EQ(RunKey::ReadString(name), L"");
-    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
-    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "the name stays free";
-    ExpectListReleased();
-    EXPECT_TRUE(elevator_.Take().empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        SubstRuns subst;
+        const std::wstring name = FreeName();
+        TickName(name);
+        TypeInto(Form2->Edit1.Handle(), folder);
+        SetEnvironmentVariableW(c.setting, c.value.c_str());
+        Press(Form2->BitBtn2);
+        SetEnvironmentVariableW(c.setting, nullptr);
+        ExpectOneBox(c.beforeLetter + name + c.afterLetter);
+        EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{ExpectedMapCommand(name, folder),
+                                                               L"subst " + name + L": /D"}));
+        EXPECT_FALSE(DriveDefined(name)) << "the drive its own subst made is gone";
+        EXPECT_EQ(RunKey::ReadString(name), L"");
+        EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+        EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "the name stays free";
+        ExpectListReleased();
+        EXPECT_TRUE(elevator_.Take().empty());
+    }
 }
 
 // A network folder goes the whole way a local one does: typed, mapped (the
