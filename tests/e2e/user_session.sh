@@ -142,6 +142,8 @@ read -r ox oy <<<"$(title="$folder_title" control_centre Button 1)"
 click "$ox" "$oy"
 wait_for '[ -n "$(run_value "$letter")" ]'
 wait_for 'probe drive "$letter"'
+# After subst's console the main window is active again, the keys on the name.
+wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}ListBox${tab}1" ]'
 
 echo "close with X and start again"
 read -r px py <<<"$(control_centre KorvaneReactiveLabel 1)"
@@ -192,5 +194,6 @@ control_text ListBox 1 | tr '|' '\n' | grep -qx "$letter" || fail "$letter is no
 if control_text ListBox 0 | tr '|' '\n' | grep -qx "$letter"; then fail "$letter still installed"; fi
 read -r _ _ width _ <<<"$(probe window "$title")"
 [ "$width" -eq 270 ] || fail "the last removal did not narrow the window ($width)"
+wait_for '[ "$(probe focus | cut -f1,2)" = "$title${tab}KorvaneForm" ]'
 import -window root "$shots/e2e-removed.png"
 echo "PASS"
