@@ -11,10 +11,11 @@
 # the folder are there, and the main window has the keys back after subst's
 # console. Tab to the listing, Ctrl+Home, Tab to the remove button, Return: the
 # value and the drive are gone and the name is free again. Then with the mouse:
-# tick and OK once more, close with X and start again: the mapping is listed and
-# the window is wide. The remove button without a line warns and leaves the keys
-# on the button; in the narrow view the keys reach only the lists. Click the
-# line, press the remove button: all gone again.
+# tick and OK once more (the keys come back to the main window), close with X
+# and start again: the mapping is listed and the window is wide. The remove
+# button without a line warns and leaves the keys on the button; in the narrow
+# view the keys reach only the lists. Click the line, press the remove button:
+# all gone again, and the main window still has the keys.
 # Usage: user_session.sh <wine emulator> <prefix> <korvane.exe> <probe.exe> [<screenshot dir>]
 set -euo pipefail
 emulator="$1" prefix="$2" korvane="$3" probe="$4" shots="${5:-$(dirname "$korvane")}"
