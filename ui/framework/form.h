@@ -115,21 +115,10 @@ class TForm : public TWinControl {
   private:
     static LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleCommand(WPARAM wParam);
-    void OnActivate(WPARAM wParam);
-    void OnShown();
-    void OnSized(WPARAM kind);
-    void FitToShowingMonitor();
-    // The main form, when it is another form that can take the activation.
-    TForm* MainFormToTakeOver() const noexcept;
-    void HandActivationToMainForm();
-    // Once a minimising is done: the main form takes the activation, if the
-    // system left it with this window or gave it to another program.
-    void CheckActivationAfterMinimize();
-    // Controls wholly outside the client area are hidden, so that no key
-    // reaches them, and shown again once they are back in it.
-    void HideControlsOutOfView();
-    void CenterOnScreen();
-    HWND FirstTabStop() const;
+
+    // Size and DPI (form_sizing.cpp).
+    // Takes the DPI of the monitor the new window is on.
+    void FitToMonitor();
     // The outer size the design asks for at a DPI.
     SIZE DesignedSize(int dpi) const;
     // Makes the sides designed as client sizes exactly so, whatever frame the
@@ -137,8 +126,27 @@ class TForm : public TWinControl {
     void FitClientToDesign();
     void RememberUserSize();
     void ApplyIcons();
-    // Takes the DPI of the monitor the new window is on.
-    void FitToMonitor();
+    void FitToShowingMonitor();
+    void CenterOnScreen();
+    // Controls wholly outside the client area are hidden, so that no key
+    // reaches them, and shown again once they are back in it.
+    void HideControlsOutOfView();
+
+    // Showing, minimising and activation (form_showing.cpp).
+    void OnShown();
+    void OnActivate(WPARAM wParam);
+    void OnSized(WPARAM kind);
+    // The main form, when it is another form that can take the activation.
+    TForm* MainFormToTakeOver() const noexcept;
+    void HandActivationToMainForm();
+    // Once a minimising is done: the main form takes the activation, if the
+    // system left it with this window or gave it to another program.
+    void CheckActivationAfterMinimize();
+
+    // Focus (form_focus.cpp).
+    HWND FirstTabStop() const;
+
+    // Hints (form_hints.cpp).
     // Gives a control's hint to the tips' window.
     void AddTool(HWND control, const std::wstring& text);
 

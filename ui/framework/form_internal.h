@@ -1,0 +1,34 @@
+#pragma once
+
+#include <windows.h>
+
+#include "ui/framework/form.h"
+
+// What the form's files share; not for use outside TForm.
+namespace korvane::ui::detail {
+
+inline constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+// Posted by a secondary form to itself once it is minimised.
+inline constexpr UINT kCheckActivationAfterMinimize = WM_APP + 1;
+
+inline DWORD FormStyle(const FormParams& params) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    style |= params.border == BorderStyle::Sizeable ? WS_THICKFRAME : 0;
+    style |= params.minimizeBox ? WS_MINIMIZEBOX : 0;
+    style |= params.maximizeBox ? WS_MAXIMIZEBOX : 0;
+    return style;
+}
+
+inline RECT WindowRectOf(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+inline RECT ClientRectOf(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return rect;
+}
+
+}  // namespace korvane::ui::detail
