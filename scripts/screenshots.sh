@@ -36,7 +36,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   sleep 1
   shot "Выбор директории" docs/screenshots/folder.png
   xdotool key Escape
-  read -r x y <<<"$(control_centre KorvaneReactiveLabel 2)"
+  read -r x y <<<"$(about_label)"
   click "$x" "$y"
   wait_for "xdotool search --onlyvisible --name \"^О программе\$\" >/dev/null 2>&1"
   sleep 1

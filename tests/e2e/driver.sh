@@ -41,3 +41,13 @@ click() { xdotool mousemove --sync "$1" "$2" click 1; }
 run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 run_value() { "$emulator" reg query "$run_key" /v "$1" </dev/null 2>/dev/null | tr -d '\r' | grep -F REG_SZ || true; }
 
+# The labels of the main window have no window of their own: a point of it
+# in design pixels (96 DPI) from its client area's corner, as "x y" on the screen.
+main_point() {
+  local cx cy
+  read -r cx cy _ _ <<<"$(probe window "$title")"
+  echo "$((cx + $1)) $((cy + $2))"
+}
+toggle_label() { main_point 227 32; }  # ">>" / "<<"
+close_label() { main_point 227 81; }   # "X"
+about_label() { main_point 227 129; }  # " !"

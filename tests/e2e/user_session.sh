@@ -147,7 +147,7 @@ wait_for 'probe drive "$letter"'
 wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}ListBox${tab}1" ]'
 
 echo "close with X and start again"
-read -r px py <<<"$(control_centre KorvaneReactiveLabel 1)"
+read -r px py <<<"$(close_label)"
 click "$px" "$py"
 wait "$korvane_pid" || true
 korvane_pid=""
@@ -167,7 +167,7 @@ xdotool key Return
 wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}Button${tab}0" ]'
 
 echo "narrow view: Tab goes between the two lists only, Space removes nothing"
-read -r px py <<<"$(control_centre KorvaneReactiveLabel 0)"
+read -r px py <<<"$(toggle_label)"
 click "$px" "$py"
 wait_for '[ "$(probe window "$title" | cut -d" " -f3)" -eq 270 ]'
 # The focused remove button went out of view: the first list has the focus.
@@ -179,7 +179,7 @@ done
 xdotool key space Return
 [ -n "$(run_value "$letter")" ] || fail "a key out of sight removed $letter"
 [ "$(listing_lines | wc -l)" -eq 1 ] || fail "the listing lost its line"
-read -r px py <<<"$(control_centre KorvaneReactiveLabel 0)"
+read -r px py <<<"$(toggle_label)"
 click "$px" "$py"
 wait_for '[ "$(probe window "$title" | cut -d" " -f3)" -eq 619 ]'
 

@@ -20,7 +20,7 @@ TglWizardHeader::TglWizardHeader(TWinControl& parent, const WizardHeaderParams& 
       fonts_(CreateWizardHeaderFonts(Form().Dpi())),
       glyphResource_(params.glyphResource) {
     LoadGlyph();
-    CreateCustomControl(L"KorvaneWizardHeader", WS_VISIBLE | WS_CLIPSIBLINGS, 0);
+    CreateGraphicControl();
     DockAtTop();
 }
 
@@ -42,10 +42,8 @@ void TglWizardHeader::LoadGlyph() {
 void TglWizardHeader::DockAtTop() {
     // The parent's windows are fixed in size: placing it when made and when
     // the DPI changes is enough.
-    RECT parentClient{};
-    GetClientRect(GetParent(Handle()), &parentClient);
-    SetWindowPos(Handle(), nullptr, 0, 0, parentClient.right, Scale(kWizardHeaderHeight),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT room = ParentArea();
+    SetDeviceSize(room.right - room.left, Scale(kWizardHeaderHeight));
 }
 
 void TglWizardHeader::Paint(HDC dc, const RECT& client) {

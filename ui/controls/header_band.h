@@ -16,7 +16,7 @@ struct WizardHeaderParams {
 // The white band along the top of a window: a bold caption, a comment under
 // it, a picture at the right, an etched line and a colour strip at the bottom.
 // It sits at the top edge, across the whole width of its parent, 41 design
-// pixels high, and takes no input.
+// pixels high, and takes no input. Painted by its form.
 class TglWizardHeader : public TControl {
   public:
     TglWizardHeader(TWinControl& parent, const WizardHeaderParams& params);

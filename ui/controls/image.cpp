@@ -6,14 +6,14 @@ namespace korvane::ui {
 
 TImage::TImage(TWinControl& parent, const ImageParams& params, JpegImage picture)
     : TControl(parent, params.control), color_(params.color) {
-    CreateCustomControl(L"KorvaneImage", WS_VISIBLE, 0);
+    CreateGraphicControl();
     SetPicture(std::move(picture));
 }
 
 void TImage::SetPicture(JpegImage picture) {
     picture_ = std::move(picture);
     FitToPicture();
-    InvalidateRect(Handle(), nullptr, FALSE);
+    Invalidate();
 }
 
 void TImage::ChangeDpi() {
@@ -23,8 +23,7 @@ void TImage::ChangeDpi() {
 
 void TImage::FitToPicture() {
     if (picture_) {
-        SetWindowPos(Handle(), nullptr, 0, 0, Scale(picture_.width), Scale(picture_.height),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetDeviceSize(Scale(picture_.width), Scale(picture_.height));
     }
 }
 

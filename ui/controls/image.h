@@ -12,7 +12,7 @@ struct ImageParams {
 
 // A picture at its natural size (scaled with the window, as every other
 // length). It takes the picture's size; without a picture, for example one
-// that could not be decoded, its area stays plain.
+// that could not be decoded, its area stays plain. Painted by its form.
 class TImage : public TControl {
   public:
     TImage(TWinControl& parent, const ImageParams& params, JpegImage picture = {});

@@ -13,7 +13,7 @@ namespace {
 // double-click only within one window; its second press may land on another
 // label, of a window that the first click brought up under the pointer.
 struct LabelPress {
-    HWND label = nullptr;
+    const TLabel* label = nullptr;
     DWORD time = 0;
     POINT at{};
 };
@@ -22,14 +22,18 @@ LabelPress lastPress;
 }  // namespace
 
 TLabel::TLabel(TWinControl& parent, const LabelParams& params)
-    : TLabel(parent, params, L"KorvaneLabel") {}
-
-TLabel::TLabel(TWinControl& parent, const LabelParams& params, const wchar_t* className)
     : TControl(parent, params.control), label_(params) {
-    // The system tells a double-click apart (WM_LBUTTONDBLCLK) by its own
-    // time and distance rules; its second press is no click.
-    CreateCustomControl(className, WS_VISIBLE, 0, CS_DBLCLKS);
+    // No window of its own: the form paints it and hands it the pointer. The
+    // form tells a double-click apart (WM_LBUTTONDBLCLK) by the system's time
+    // and distance rules; its second press is no click.
+    CreateGraphicControl();
     FitToText();
+}
+
+TLabel::~TLabel() {
+    if (lastPress.label == this) {
+        lastPress = {};
+    }
 }
 
 void TLabel::SetCaption(const std::wstring& caption) {
@@ -43,37 +47,30 @@ void TLabel::ChangeDpi() {
 }
 
 void TLabel::FitToText() {
-    if (!Handle() || (!label_.autoSize && label_.alignment != TextAlignment::Left)) {
+    if (!label_.autoSize && label_.alignment != TextAlignment::Left) {
         return;
     }
-    window_dc screen(Handle());
+    window_dc screen(ParentWindow());
     selected_object font(screen.get(), Font());
     const std::wstring caption = Caption();
     RECT text{};
     DrawTextW(screen.get(), caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     if (label_.autoSize) {
-        SetWindowPos(Handle(), nullptr, 0, 0, text.right, text.bottom,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetDeviceSize(text.right, text.bottom);
         return;
     }
     // Fonts do not grow exactly in proportion with the DPI: a box that held
     // its text at 96 DPI may fall a few pixels short at another. It then grows
     // to the right, as far as its parent has room, rather than cut the text.
-    RECT own{};
-    GetClientRect(Handle(), &own);
+    const RECT own = ClientRect();
     if (text.right <= own.right) {
         return;
     }
-    RECT place{};
-    GetWindowRect(Handle(), &place);
-    HWND parent = GetParent(Handle());
-    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&place), 2);
-    RECT room{};
-    GetClientRect(parent, &room);
+    const RECT place = BoundsRect();
+    const RECT room = ParentArea();
     const int width = std::min<int>(text.right, room.right - place.left);
     if (width > own.right) {
-        SetWindowPos(Handle(), nullptr, 0, 0, width, own.bottom,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetDeviceSize(width, own.bottom);
     }
 }
 
@@ -82,15 +79,13 @@ bool TLabel::PressStartsClick(UINT message, LPARAM position) {
         lastPress = {};  // a third press is a click again
         return false;
     }
-    POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
-    ClientToScreen(Handle(), &at);
+    const POINT at = ToScreen({GET_X_LPARAM(position), GET_Y_LPARAM(position)});
     const auto time = static_cast<DWORD>(GetMessageTime());
-    const LabelPress previous = std::exchange(lastPress, {Handle(), time, at});
+    const LabelPress previous = std::exchange(lastPress, {this, time, at});
     // The system's own rules of time and place; the first press on a label of
     // another window, which this one has come up over.
     const bool secondPress =
-        previous.label && IsWindow(previous.label) &&
-        GetAncestor(previous.label, GA_ROOT) != GetAncestor(Handle(), GA_ROOT) &&
+        previous.label && previous.label->ParentWindow() != ParentWindow() &&
         time - previous.time <= GetDoubleClickTime() &&
         std::abs(at.x - previous.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
         std::abs(at.y - previous.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
@@ -117,19 +112,16 @@ LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             pressed_ = PressStartsClick(message, lParam);
-            SetCapture(Handle());
+            CaptureMouse();
             return 0;
         case WM_LBUTTONUP: {
             const bool pressed = pressed_;
             pressed_ = false;
-            if (GetCapture() == Handle()) {
-                ReleaseCapture();
-            }
+            ReleaseMouse();
             if (!pressed) {
                 return 0;
             }
-            RECT client{};
-            GetClientRect(Handle(), &client);
+            const RECT client = ClientRect();
             const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             if (PtInRect(&client, point)) {
                 RaiseClick();
@@ -139,11 +131,6 @@ LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CAPTURECHANGED:
             pressed_ = false;
             return 0;
-        case WM_DESTROY:
-            if (lastPress.label == Handle()) {
-                lastPress = {};
-            }
-            break;
         default:
             break;
     }

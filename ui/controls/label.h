@@ -16,19 +16,21 @@ struct LabelParams {
     TColor color = clBtnFace;  // the background
 };
 
-// One line of text on the background colour. A click is a left press and
-// release over the label; the second press of a double-click makes none.
+// One line of text on the background colour, painted by its form (a graphic
+// control). A click is a left press and release over the label; the second
+// press of a double-click makes none.
 class TLabel : public TControl {
   public:
     TLabel(TWinControl& parent, const LabelParams& params);
+    ~TLabel() override;
 
     void SetCaption(const std::wstring& caption);
     void ChangeDpi() override;
+    bool TakesPointer() const noexcept override { return true; }
 
     std::function<void()> OnClick;
 
   protected:
-    TLabel(TWinControl& parent, const LabelParams& params, const wchar_t* className);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The colour of the text now.
     virtual COLORREF TextColor() const { return FontColor(); }

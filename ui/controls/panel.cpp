@@ -5,15 +5,7 @@
 namespace korvane::ui {
 
 TPanel::TPanel(TWinControl& parent, const ControlParams& params) : TControl(parent, params) {
-    CreateCustomControl(L"KorvanePanel", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                        WS_EX_CONTROLPARENT);
-}
-
-LRESULT TPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto result = ReflectToControl(message, wParam, lParam)) {
-        return *result;
-    }
-    return DefaultProc(message, wParam, lParam);
+    CreateGraphicControl();
 }
 
 void TPanel::Paint(HDC dc, const RECT& client) {

@@ -4,14 +4,14 @@
 
 namespace korvane::ui {
 
-// A raised panel that holds other controls; Tab walks into it.
+// A raised panel that holds other controls. It has no window: its form paints
+// its frame, and the controls on it are the form's own, placed from the
+// panel's corner and taking its place in the tab order.
 class TPanel : public TControl {
   public:
     TPanel(TWinControl& parent, const ControlParams& params);
 
   protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
     void Paint(HDC dc, const RECT& client) override;
 };
 

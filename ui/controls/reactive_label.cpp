@@ -50,15 +50,13 @@ COLORREF TReactiveLabel::StepTowards(COLORREF from, COLORREF to) {
 }
 
 TReactiveLabel::TReactiveLabel(TWinControl& parent, const LabelParams& params)
-    : TLabel(parent, params, L"KorvaneReactiveLabel"),
+    : TLabel(parent, params),
       hover_(Mean(FontColor(), RGB(255, 255, 255))),
       down_(Mean(FontColor(), RGB(0, 0, 0))),
       current_(FontColor()) {}
 
 TReactiveLabel::~TReactiveLabel() {
-    if (Handle()) {
-        KillTimer(Handle(), kPulseTimer);
-    }
+    StopTimer(kPulseTimer);
 }
 
 LRESULT TReactiveLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -101,9 +99,6 @@ LRESULT TReactiveLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 Leave();
             }
             return 0;
-        case WM_DESTROY:
-            KillTimer(Handle(), kPulseTimer);
-            break;
         default:
             break;
     }
@@ -114,14 +109,13 @@ void TReactiveLabel::Enter() {
     hovering_ = true;
     towardsHover_ = true;
     // Asked again after a release of capture, which may end the tracking.
-    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
-    TrackMouseEvent(&track);
-    SetTimer(Handle(), kPulseTimer, kPulseInterval, nullptr);
+    TrackMouseLeave();
+    StartTimer(kPulseTimer, kPulseInterval);
 }
 
 void TReactiveLabel::Leave() {
     hovering_ = false;
-    KillTimer(Handle(), kPulseTimer);
+    StopTimer(kPulseTimer);
     SetColor(FontColor());
 }
 
@@ -139,7 +133,7 @@ void TReactiveLabel::Pulse() {
 
 void TReactiveLabel::Press(UINT button) {
     if (heldButtons_ == 0) {
-        SetCapture(Handle());
+        CaptureMouse();
     }
     heldButtons_ |= button;
     SetColor(down_);
@@ -153,9 +147,8 @@ void TReactiveLabel::Release(UINT button, LPARAM position) {
     if (heldButtons_ != 0) {
         return;  // another button is still held
     }
-    ReleaseCapture();
-    RECT client{};
-    GetClientRect(Handle(), &client);
+    ReleaseMouse();
+    const RECT client = ClientRect();
     const POINT point{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
     const bool over = PtInRect(&client, point) != FALSE;
     if (over) {
@@ -175,7 +168,7 @@ void TReactiveLabel::Release(UINT button, LPARAM position) {
 void TReactiveLabel::SetColor(COLORREF color) {
     if (color != current_) {
         current_ = color;
-        InvalidateRect(Handle(), nullptr, FALSE);
+        Invalidate();
     }
 }
 

@@ -6,21 +6,12 @@ namespace korvane::ui {
 
 TQorRotoLabel::TQorRotoLabel(TWinControl& parent, const ControlParams& params)
     : TControl(parent, params), turnedFont_(CreateFontFor(FontStyleOf(), Form().Dpi(), 900)) {
-    CreateCustomControl(L"KorvaneRotoLabel", WS_VISIBLE, 0);
+    CreateGraphicControl();
 }
 
 void TQorRotoLabel::ChangeDpi() {
     TControl::ChangeDpi();
     turnedFont_ = CreateFontFor(FontStyleOf(), Form().Dpi(), 900);
-}
-
-LRESULT TQorRotoLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_NCHITTEST:
-            return HTTRANSPARENT;
-        default:
-            return DefaultProc(message, wParam, lParam);
-    }
 }
 
 void TQorRotoLabel::Paint(HDC dc, const RECT& area) {

@@ -5,16 +5,15 @@
 namespace korvane::ui {
 
 // A caption turned 90 degrees counter-clockwise, reading from bottom to top,
-// centred both ways and clipped to the label, on the parent's colour. It takes
-// no input: the pointer's messages go to what lies beneath.
+// centred both ways and clipped to the label, on the parent's colour; painted
+// by its form. It takes no input: the pointer's messages go to what lies
+// beneath.
 class TQorRotoLabel : public TControl {
   public:
     TQorRotoLabel(TWinControl& parent, const ControlParams& params);
     void ChangeDpi() override;
 
   protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
     void Paint(HDC dc, const RECT& client) override;
 
   private:

@@ -84,7 +84,9 @@ std::optional<LRESULT> ReflectToControl(UINT message, WPARAM wParam, LPARAM lPar
 
 TControl::TControl(TWinControl& parent, const ControlParams& params)
     : form_(parent.Form()),
-      parent_(parent.Handle()),
+      graphicParent_(parent.AsControl() && parent.AsControl()->IsGraphic() ? parent.AsControl()
+                                                                          : nullptr),
+      parent_(parent.WindowForChildren()),
       params_(params),
       tabOrder_(params.tabOrder),
       fontStyle_(params.font.value_or(parent.Form().Font())) {
@@ -93,11 +95,67 @@ TControl::TControl(TWinControl& parent, const ControlParams& params)
 
 TControl::~TControl() {
     form_.Unregister(this);
-    if (Handle()) {
-        form_.RemoveHint(Handle());
+    if (graphic_) {
+        form_.RemoveHint(this);
+        form_.Graphics().Remove(this);
+        InvalidateRect(parent_, &rect_, FALSE);
+    } else if (Handle()) {
+        form_.RemoveHint(this);
         Detach();
         window_.reset();
     }
+}
+
+HWND TControl::WindowForChildren() const noexcept {
+    return graphic_ ? parent_ : Handle();
+}
+
+POINT TControl::OriginForChildren() const noexcept {
+    return graphic_ ? POINT{rect_.left, rect_.top} : POINT{0, 0};
+}
+
+RECT TControl::DesignedRect() const {
+    // A graphic panel's place, then the control's own: each scaled on its own,
+    // so a control lands on the same pixel whatever holds it.
+    const POINT origin = graphicParent_ ? graphicParent_->OriginForChildren() : POINT{0, 0};
+    const Bounds& b = params_.bounds;
+    const int left = origin.x + Scale(b.left);
+    const int top = origin.y + Scale(b.top);
+    return {left, top, left + Scale(b.width), top + Scale(b.height)};
+}
+
+RECT TControl::BoundsRect() const {
+    if (graphic_) {
+        return rect_;
+    }
+    RECT rect{};
+    GetWindowRect(Handle(), &rect);
+    MapWindowPoints(HWND_DESKTOP, parent_, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+RECT TControl::ParentArea() const {
+    if (graphicParent_) {
+        return graphicParent_->BoundsRect();
+    }
+    RECT client{};
+    GetClientRect(parent_, &client);
+    return client;
+}
+
+RECT TControl::ClientRect() const {
+    if (graphic_) {
+        return {0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
+    }
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    return client;
+}
+
+std::vector<int> TControl::TabPath() const {
+    std::vector<int> path = graphicParent_ ? graphicParent_->TabPath() : std::vector<int>{};
+    path.push_back(tabOrder_);
+    return path;
 }
 
 TControl* TControl::FromHandle(HWND window) noexcept {
@@ -111,20 +169,28 @@ int TControl::Scale(int designPixels) const {
 
 void TControl::ChangeDpi() {
     unique_hfont font = CreateFontFor(fontStyle_, form_.Dpi());
+    if (graphic_) {
+        font_ = std::move(font);
+        InvalidateRect(parent_, &rect_, FALSE);
+        rect_ = DesignedRect();
+        form_.MoveHint(this);
+        Invalidate();
+        return;
+    }
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
     font_ = std::move(font);  // the old one only once the window has let it go
-    const Bounds& b = params_.bounds;
-    SetWindowPos(Handle(), nullptr, Scale(b.left), Scale(b.top), Scale(b.width), Scale(b.height),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT place = DesignedRect();
+    SetWindowPos(Handle(), nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TControl::CreateSystemControl(const wchar_t* className, DWORD style, DWORD exStyle) {
-    const Bounds& b = params_.bounds;
-    window_.reset(
-        CreateWindowExW(exStyle, className, params_.caption.c_str(), style | WS_CHILD,
-                        Scale(b.left), Scale(b.top), Scale(b.width), Scale(b.height), parent_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
-                        GetModuleHandleW(nullptr), nullptr));
+    const RECT place = DesignedRect();
+    window_.reset(CreateWindowExW(
+        exStyle, className, params_.caption.c_str(), style | WS_CHILD, place.left, place.top,
+        place.right - place.left, place.bottom - place.top, parent_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
+        GetModuleHandleW(nullptr), nullptr));
     if (Handle()) {
         originalProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
             Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
@@ -136,9 +202,9 @@ void TControl::CreateSystemControl(const wchar_t* className, DWORD style, DWORD 
 void TControl::CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle,
                                    UINT classStyle) {
     RegisterCustomClass(className, CustomProc, classStyle);
-    const Bounds& b = params_.bounds;
-    CreateWindowExW(exStyle, className, params_.caption.c_str(), style | WS_CHILD, Scale(b.left),
-                    Scale(b.top), Scale(b.width), Scale(b.height), parent_,
+    const RECT place = DesignedRect();
+    CreateWindowExW(exStyle, className, params_.caption.c_str(), style | WS_CHILD, place.left,
+                    place.top, place.right - place.left, place.bottom - place.top, parent_,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
                     GetModuleHandleW(nullptr), this);
     if (Handle()) {
@@ -146,12 +212,24 @@ void TControl::CreateCustomControl(const wchar_t* className, DWORD style, DWORD 
     }
 }
 
+void TControl::CreateGraphicControl() {
+    graphic_ = true;
+    caption_ = params_.caption;
+    rect_ = DesignedRect();
+    form_.Register(this);
+    form_.Graphics().Add(this);
+    if (!params_.hint.empty()) {
+        form_.AddHint(this);
+    }
+    Invalidate();
+}
+
 void TControl::Attach() {
     RememberControl(Handle(), this);
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     form_.Register(this);
     if (!params_.hint.empty()) {
-        form_.AddHint(Handle(), params_.hint);
+        form_.AddHint(this);
     }
 }
 
@@ -228,11 +306,23 @@ LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TControl::Paint(HDC, const RECT&) {}
 
+LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!graphic_) {
+        return SendMessageW(Handle(), message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    Guarded([&] { result = WindowProc(message, wParam, lParam); });
+    return result;
+}
+
 LRESULT TControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultProc(message, wParam, lParam);
 }
 
 LRESULT TControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (graphic_) {
+        return 0;  // no window, no class of its own: nothing more to do
+    }
     return subclassed_ ? CallWindowProcW(originalProc_, Handle(), message, wParam, lParam)
                        : DefWindowProcW(Handle(), message, wParam, lParam);
 }
@@ -248,29 +338,123 @@ std::wstring TWinControl::Caption() const {
     return text;
 }
 
+std::wstring TControl::Caption() const {
+    return graphic_ ? caption_ : TWinControl::Caption();
+}
+
 void TControl::SetCaption(const std::wstring& caption) {
-    SetWindowTextW(Handle(), caption.c_str());
-    InvalidateRect(Handle(), nullptr, FALSE);
+    if (graphic_) {
+        caption_ = caption;
+    } else {
+        SetWindowTextW(Handle(), caption.c_str());
+    }
+    Invalidate();
 }
 
 bool TControl::Enabled() const noexcept {
-    return IsWindowEnabled(Handle()) != FALSE;
+    return graphic_ ? enabled_ : IsWindowEnabled(Handle()) != FALSE;
 }
 
 void TControl::SetEnabled(bool enabled) {
-    EnableWindow(Handle(), enabled ? TRUE : FALSE);
+    if (!graphic_) {
+        EnableWindow(Handle(), enabled ? TRUE : FALSE);
+    } else if (enabled != enabled_) {
+        enabled_ = enabled;
+        Invalidate();
+    }
 }
 
 bool TControl::Visible() const noexcept {
-    return (GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+    return graphic_ ? visible_ : (GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void TControl::SetVisible(bool visible) {
-    ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE);
+    if (!graphic_) {
+        ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE);
+    } else if (visible != visible_) {
+        visible_ = visible;
+        Invalidate();
+    }
 }
 
 void TControl::SetFocus() {
-    ::SetFocus(Handle());
+    if (!graphic_) {
+        ::SetFocus(Handle());
+    }
+}
+
+void TControl::Invalidate() {
+    if (graphic_) {
+        InvalidateRect(parent_, &rect_, FALSE);
+    } else {
+        InvalidateRect(Handle(), nullptr, FALSE);
+    }
+}
+
+void TControl::SetDeviceSize(int width, int height) {
+    if (!graphic_) {
+        SetWindowPos(Handle(), nullptr, 0, 0, width, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    if (width == rect_.right - rect_.left && height == rect_.bottom - rect_.top) {
+        return;
+    }
+    Invalidate();
+    rect_.right = rect_.left + width;
+    rect_.bottom = rect_.top + height;
+    form_.MoveHint(this);
+    Invalidate();
+}
+
+POINT TControl::ToScreen(POINT client) const {
+    const RECT bounds = graphic_ ? rect_ : RECT{};
+    POINT at{client.x + bounds.left, client.y + bounds.top};
+    ClientToScreen(graphic_ ? parent_ : Handle(), &at);
+    return at;
+}
+
+void TControl::CaptureMouse() {
+    if (graphic_) {
+        form_.Graphics().Capture(this);
+    } else {
+        SetCapture(Handle());
+    }
+}
+
+void TControl::ReleaseMouse() {
+    if (graphic_) {
+        form_.Graphics().Release(this);
+    } else if (GetCapture() == Handle()) {
+        ReleaseCapture();
+    }
+}
+
+bool TControl::HasMouseCapture() const {
+    return graphic_ ? form_.Graphics().HasCapture(this) : GetCapture() == Handle();
+}
+
+void TControl::TrackMouseLeave() {
+    if (!graphic_) {  // the form tracks the pointer for its graphic controls
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
+        TrackMouseEvent(&track);
+    }
+}
+
+void TControl::StartTimer(UINT_PTR id, UINT milliseconds) {
+    if (graphic_) {
+        form_.Graphics().StartTimer(this, id, milliseconds);
+    } else {
+        SetTimer(Handle(), id, milliseconds, nullptr);
+    }
+}
+
+void TControl::StopTimer(UINT_PTR id) {
+    if (graphic_) {
+        form_.Graphics().StopTimer(this, id);
+    } else if (Handle()) {
+        KillTimer(Handle(), id);
+    }
 }
 
 }  // namespace korvane::ui

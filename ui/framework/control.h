@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/handles.h"
 #include "ui/framework/graphics.h"
@@ -20,7 +21,9 @@ struct Bounds {
     int height = 0;
 };
 
-// Anything that has a window and can hold controls: a form or a panel.
+class TControl;
+
+// Anything that can hold controls: a form, or a control (a panel).
 class TWinControl {
   public:
     TWinControl() = default;
@@ -28,11 +31,20 @@ class TWinControl {
     TWinControl& operator=(const TWinControl&) = delete;
     virtual ~TWinControl() = default;
 
+    // The system's window; none for a graphic control, which its parent paints.
     HWND Handle() const noexcept { return window_.get(); }
     // The form the window belongs to (the form itself for a form).
     virtual TForm& Form() noexcept = 0;
     // The window's text: a form's title, a control's caption.
-    std::wstring Caption() const;
+    virtual std::wstring Caption() const;
+
+    // Where the controls made on this one live: the window they are children
+    // of, and the device point of that window's client area that their
+    // design bounds start from. A graphic panel hands its children to its
+    // own parent's window, shifted by its place.
+    virtual HWND WindowForChildren() const noexcept { return Handle(); }
+    virtual POINT OriginForChildren() const noexcept { return {0, 0}; }
+    virtual TControl* AsControl() noexcept { return nullptr; }
 
   protected:
     unique_hwnd window_;
@@ -47,17 +59,32 @@ struct ControlParams {
     int tabOrder = -1;              // place among its siblings; -1 = not in the tab order
 };
 
-// A control: a window of its own inside a form or a panel. Controls of the
-// system's classes are subclassed (their window procedure replaced), controls
-// drawn here have their own class;
-// either way their messages arrive at WindowProc.
+// A control inside a form or a panel. A windowed control has a window of its
+// own: controls of the system's classes are subclassed (their window procedure
+// replaced), controls drawn here have their own class. A graphic control has
+// none: the form it lies on paints it, clipped to its bounds, and hands it the
+// pointer's messages in its own client coordinates (see GraphicControls).
+// Either way the messages arrive at WindowProc.
 class TControl : public TWinControl {
   public:
     ~TControl() override;
 
     TForm& Form() noexcept override { return form_; }
+    TControl* AsControl() noexcept override { return this; }
+    HWND WindowForChildren() const noexcept override;
+    POINT OriginForChildren() const noexcept override;
     static TControl* FromHandle(HWND window) noexcept;
 
+    bool IsGraphic() const noexcept { return graphic_; }
+    // The window this control lies on: its own parent window, or for a
+    // graphic control the window that paints it.
+    HWND ParentWindow() const noexcept { return parent_; }
+    // The control's place in ParentWindow's client area, in device pixels.
+    RECT BoundsRect() const;
+    // The control's own area: (0, 0) to its size.
+    RECT ClientRect() const;
+
+    std::wstring Caption() const override;
     void SetCaption(const std::wstring& caption);
     bool Enabled() const noexcept;
     void SetEnabled(bool enabled);
@@ -65,6 +92,10 @@ class TControl : public TWinControl {
     void SetVisible(bool visible);
     void SetFocus();
     int TabOrder() const noexcept { return tabOrder_; }
+    // The tab orders from the outermost graphic parent down to this control:
+    // a graphic panel's controls take its place in its parent's tab order.
+    std::vector<int> TabPath() const;
+    const std::wstring& Hint() const noexcept { return params_.hint; }
     // The control's font colour and its font, at the form's DPI.
     COLORREF FontColor() const noexcept { return ColorToRgb(fontStyle_.color); }
     HFONT Font() const noexcept { return font_.get(); }
@@ -82,6 +113,16 @@ class TControl : public TWinControl {
     // WM_CTLCOLOR*, WM_DRAWITEM) are handed over here. nullopt = not handled.
     virtual std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // Hands a message to the control as its window would receive it; for a
+    // graphic control, pointer positions are in its own client coordinates.
+    LRESULT Perform(UINT message, WPARAM wParam, LPARAM lParam);
+    // Whether a graphic control takes the pointer; one that does not lets it
+    // through to what lies beneath.
+    virtual bool TakesPointer() const noexcept { return false; }
+    // Draws a control of the program's own class or a graphic control, every
+    // pixel of it, with (0, 0) at its top-left corner.
+    void PaintTo(HDC dc) { Paint(dc, ClientRect()); }
+
   protected:
     TControl(TWinControl& parent, const ControlParams& params);
 
@@ -91,6 +132,8 @@ class TControl : public TWinControl {
     // with the class styles given (CS_DBLCLKS for one that tells double-clicks).
     void CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle,
                              UINT classStyle = 0);
+    // Makes the control a graphic one: no window, painted by its form.
+    void CreateGraphicControl();
 
     // This control's messages; the default passes them to the class's own handling.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -98,6 +141,22 @@ class TControl : public TWinControl {
     // screen through a buffer (no background erase), or into a printing DC.
     virtual void Paint(HDC dc, const RECT& client);
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // What a control does the same way with or without a window of its own.
+    // The area of what holds the control, in BoundsRect's coordinates.
+    RECT ParentArea() const;
+    void Invalidate();
+    void SetDeviceSize(int width, int height);
+    POINT ToScreen(POINT client) const;
+    // The pointer's capture: every pointer message comes to this control
+    // until released.
+    void CaptureMouse();
+    void ReleaseMouse();
+    bool HasMouseCapture() const;
+    // Tells WM_MOUSELEAVE once the pointer leaves the control.
+    void TrackMouseLeave();
+    void StartTimer(UINT_PTR id, UINT milliseconds);
+    void StopTimer(UINT_PTR id);
 
     int Scale(int designPixels) const;
     const ControlParams& Params() const noexcept { return params_; }
@@ -108,8 +167,11 @@ class TControl : public TWinControl {
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void Attach();
     void Detach() noexcept;
+    // The designed place at the form's DPI, in the parent window's client area.
+    RECT DesignedRect() const;
 
     TForm& form_;
+    TControl* graphicParent_;  // the graphic panel this control lies on, if any
     HWND parent_;
     ControlParams params_;
     int tabOrder_;
@@ -117,6 +179,12 @@ class TControl : public TWinControl {
     unique_hfont font_;
     bool subclassed_ = false;
     WNDPROC originalProc_ = nullptr;  // the system class's, for a subclassed control
+    // A graphic control's state, which a window would otherwise hold.
+    bool graphic_ = false;
+    RECT rect_{};
+    std::wstring caption_;
+    bool enabled_ = true;
+    bool visible_ = true;
 };
 
 // Hands a notification that a container (form or panel) received about one of

@@ -30,6 +30,8 @@ void RegisterFormClass(WNDPROC procedure) {
         return;
     }
     WNDCLASSEXW windowClass{sizeof windowClass};
+    // Double-clicks are told to the form's graphic controls (labels).
+    windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hIcon = ApplicationIcon(SM_CXICON, SM_CYICON);
@@ -94,12 +96,29 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (auto result = ReflectToControl(message, wParam, lParam)) {
         return *result;
     }
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && HasGraphicHints()) {
+        RelayToHints(Handle(), message, wParam, lParam);
+    }
+    if (auto result = graphics_.HandleMessage(message, wParam, lParam)) {
+        return *result;
+    }
     switch (message) {
         case WM_COMMAND:
             return HandleCommand(wParam);
         case WM_ERASEBKGND:
-            FillSolid(reinterpret_cast<HDC>(wParam), ClientRectOf(Handle()), params_.color);
-            return 1;
+            return 1;  // painted with everything else, in one piece
+        case WM_PAINT: {
+            PaintBuffer buffer(Handle());
+            PaintClient(buffer.dc(), buffer.area());
+            return 0;
+        }
+        case WM_PRINTCLIENT: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            const int saved = SaveDC(dc);
+            PaintClient(dc, ClientRectOf(Handle()));
+            RestoreDC(dc, saved);
+            return 0;
+        }
         case DM_GETDEFID:
             if (defaultButton_ && defaultButton_->Handle()) {
                 return MAKELRESULT(GetDlgCtrlID(defaultButton_->Handle()), DC_HASDEFID);
@@ -139,6 +158,13 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return DefWindowProcW(Handle(), message, wParam, lParam);
+}
+
+void TForm::PaintClient(HDC dc, const RECT& area) {
+    // The windowed controls are left out (WS_CLIPCHILDREN); the graphic ones
+    // are drawn over the background, each within its bounds.
+    FillSolid(dc, area, params_.color);
+    graphics_.Paint(dc, area);
 }
 
 LRESULT TForm::HandleCommand(WPARAM wParam) {

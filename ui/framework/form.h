@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/framework/control.h"
+#include "ui/framework/graphic_controls.h"
 #include "ui/framework/graphics.h"
 
 namespace korvane::ui {
@@ -92,13 +93,20 @@ class TForm : public TWinControl {
     void SetCancelButton(TControl* button) noexcept { cancelButton_ = button; }
     TControl* DefaultButton() const noexcept { return defaultButton_; }
 
-    // Tool tips of the controls.
-    void AddHint(HWND control, const std::wstring& text);
-    void RemoveHint(HWND control) noexcept;
+    // Tool tips of the controls: a windowed control's whole window, a
+    // graphic control's rectangle of the form.
+    void AddHint(TControl* control);
+    void RemoveHint(TControl* control) noexcept;
+    // A graphic control moved or changed its size.
+    void MoveHint(TControl* control);
     // The tips' window, made on first use; null when no control has a hint.
     HWND HintWindow();
-    // A pointer message of a control with a hint, for the tips to follow.
-    void RelayToHints(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+    // A pointer message of a control with a hint, or of the form over its
+    // graphic controls, for the tips to follow.
+    void RelayToHints(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The controls without a window of their own, which this form paints.
+    GraphicControls& Graphics() noexcept { return graphics_; }
 
     // Book-keeping of the controls, done by TControl.
     int NextControlId() noexcept { return nextControlId_++; }
@@ -146,9 +154,13 @@ class TForm : public TWinControl {
     // Focus (form_focus.cpp).
     HWND FirstTabStop() const;
 
+    // Painting the background and the graphic controls (form.cpp).
+    void PaintClient(HDC dc, const RECT& area);
+
     // Hints (form_hints.cpp).
     // Gives a control's hint to the tips' window.
-    void AddTool(HWND control, const std::wstring& text);
+    void AddTool(TControl* control);
+    bool HasGraphicHints() const noexcept;
 
     FormParams params_;
     int dpi_ = 96;
@@ -168,8 +180,9 @@ class TForm : public TWinControl {
     TControl* cancelButton_ = nullptr;
     int nextControlId_ = 100;  // clear of IDOK and IDCANCEL
     std::vector<TControl*> controls_;
-    std::vector<std::pair<HWND, std::wstring>> hintTexts_;
+    std::vector<TControl*> hinted_;
     unique_hwnd hints_;
+    GraphicControls graphics_{*this};
 };
 
 }  // namespace korvane::ui

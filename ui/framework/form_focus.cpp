@@ -45,15 +45,20 @@ HWND TForm::FirstTabStop() const {
 
 void TForm::ApplyTabOrder() {
     // The dialog keys walk siblings in Z order: put each parent's children in
-    // tab order, those outside it after.
-    std::vector<TControl*> ordered = controls_;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
-        const int orderA = a->TabOrder() < 0 ? INT_MAX : a->TabOrder();
-        const int orderB = b->TabOrder() < 0 ? INT_MAX : b->TabOrder();
-        return orderA < orderB;
-    });
+    // tab order, those outside it after. A graphic panel's controls are the
+    // form's own, at the panel's place in the order.
+    std::vector<std::pair<std::vector<int>, TControl*>> ordered;
+    for (TControl* control : controls_) {
+        if (control->Handle()) {
+            std::vector<int> path = control->TabPath();
+            std::replace(path.begin(), path.end(), -1, INT_MAX);
+            ordered.emplace_back(std::move(path), control);
+        }
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<HWND, HWND>> lastOfParent;  // parent, last child placed
-    for (TControl* control : ordered) {
+    for (const auto& [path, control] : ordered) {
         HWND parent = GetParent(control->Handle());
         auto last = std::find_if(lastOfParent.begin(), lastOfParent.end(),
                                  [parent](const auto& entry) { return entry.first == parent; });

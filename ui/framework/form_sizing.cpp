@@ -150,8 +150,8 @@ void TForm::HideControlsOutOfView() {
     bool focusLost = false;
     for (TControl* control : controls_) {
         HWND window = control->Handle();
-        if (GetParent(window) != Handle()) {
-            continue;  // inside a panel: in view as far as the panel is
+        if (!window || GetParent(window) != Handle()) {
+            continue;  // graphic, or inside a windowed control: nothing for the keys
         }
         RECT rect = WindowRectOf(window);
         MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&rect), 2);

@@ -67,6 +67,8 @@ class PaintBuffer {
 
     HDC dc() const noexcept { return memory_ ? memory_.get() : paint_.hdc; }
     const RECT& client() const noexcept { return client_; }
+    // The part of the client area to paint this time.
+    const RECT& area() const noexcept { return paint_.rcPaint; }
 
   private:
     HWND window_;

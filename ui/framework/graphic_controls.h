@@ -1,0 +1,72 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+namespace korvane::ui {
+
+class TControl;
+class TWinControl;
+
+// The graphic controls of one form: controls without a window of their own.
+// The form paints them in its own WM_PAINT, each clipped to its bounds, the
+// later made over the earlier, and hands them the pointer: the topmost one
+// under it that takes the pointer gets its messages in its own coordinates,
+// with enter and leave (WM_MOUSEMOVE, WM_MOUSELEAVE), capture while a button
+// is held, the cursor (WM_SETCURSOR) and timers. Under Wine every window costs
+// round trips to the server; these cost none.
+class GraphicControls {
+  public:
+    // host: the window they lie on (a form).
+    explicit GraphicControls(TWinControl& host) : host_(host) {}
+    GraphicControls(const GraphicControls&) = delete;
+    GraphicControls& operator=(const GraphicControls&) = delete;
+
+    void Add(TControl* control);
+    void Remove(TControl* control) noexcept;
+    bool Empty() const noexcept { return controls_.empty(); }
+
+    // Paints the visible ones that meet area, over a background already there.
+    void Paint(HDC dc, const RECT& area) const;
+    // The window's pointer, capture and timer messages that concern a graphic
+    // control; nullopt when the window handles the message as usual.
+    std::optional<LRESULT> HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The topmost visible, enabled control at a point of the window's client
+    // area that takes the pointer; null when none.
+    TControl* At(POINT point) const;
+    TControl* Hovered() const noexcept { return hovered_; }
+
+    void Capture(TControl* control);
+    void Release(const TControl* control);
+    bool HasCapture(const TControl* control) const noexcept;
+    void StartTimer(TControl* control, UINT_PTR id, UINT milliseconds);
+    void StopTimer(const TControl* control, UINT_PTR id);
+
+  private:
+    struct Timer {
+        TControl* control;
+        UINT_PTR id;         // the control's own number for it
+        UINT_PTR windowId;   // the window's timer
+    };
+
+    // Hands a pointer message to a control, the position made its own.
+    LRESULT SendPointer(TControl* control, UINT message, WPARAM wParam, LPARAM lParam) const;
+    void Hover(TControl* control);
+    void TrackLeave();
+
+    HWND Window() const noexcept;
+
+    TWinControl& host_;
+    std::vector<TControl*> controls_;  // in the order made: the last on top
+    TControl* hovered_ = nullptr;
+    TControl* captured_ = nullptr;
+    TControl* lastPressed_ = nullptr;  // a double-click is one control's
+    bool trackingLeave_ = false;
+    std::vector<Timer> timers_;
+    UINT_PTR nextTimerId_ = 0x4B00;  // clear of the window's own timers
+};
+
+}  // namespace korvane::ui
