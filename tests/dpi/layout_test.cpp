@@ -89,7 +89,7 @@ int FontHeight(HFONT font) {
 void ExpectLaidOut(const std::vector<Designed>& design, int dpi) {
     for (const Designed& d : design) {
         SCOPED_TRACE(std::string(d.name) + " at " + std::to_string(dpi) + " DPI");
-        const RECT rect = RectInParent(d.control->Handle());
+        const RECT rect = RectInParent(*d.control);
         EXPECT_EQ(rect.left, AtDpi(d.bounds.left, dpi));
         EXPECT_EQ(rect.top, AtDpi(d.bounds.top, dpi));
         if (d.mayGrowToText) {
@@ -103,46 +103,39 @@ void ExpectLaidOut(const std::vector<Designed>& design, int dpi) {
     }
 }
 
-// Every control lies inside its parent's client area, and every caption fits
-// its control in the control's own font.
-void ExpectNothingCutOff(HWND form) {
-    std::vector<std::wstring> problems;
-    EnumChildWindows(
-        form,
-        [](HWND control, LPARAM context) -> BOOL {
-            auto& found = *reinterpret_cast<std::vector<std::wstring>*>(context);
-            RECT client{};
-            GetClientRect(GetParent(control), &client);
-            const RECT own = RectInParent(control);
-            const std::wstring name = ClassName(control) + L" '" + WindowText(control) + L"'";
-            if (own.left < 0 || own.top < 0 || own.right > client.right ||
-                own.bottom > client.bottom) {
-                found.push_back(name + L" lies outside its parent");
+// Every control lies inside what holds it (the form's client area or its
+// panel), and every caption fits its control in the control's own font.
+void ExpectNothingCutOff(const TForm& form) {
+    for (const TControl* control : form.Controls()) {
+        RECT room{};
+        if (const TControl* panel = control->GraphicParent()) {
+            const RECT bounds = panel->BoundsRect();
+            room = {0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
+        } else {
+            GetClientRect(control->ParentWindow(), &room);
+        }
+        const RECT own = RectInParent(*control);
+        const std::wstring text = control->Caption();
+        const std::string name(text.begin(), text.end());
+        if (own.left < 0 || own.top < 0 || own.right > room.right || own.bottom > room.bottom) {
+            ADD_FAILURE() << "'" << name << "' lies outside its parent";
+        }
+        const bool horizontalText = dynamic_cast<const TQorRotoLabel*>(control) == nullptr;
+        const bool textBox =
+            dynamic_cast<const TEdit*>(control) || dynamic_cast<const TMemo*>(control);
+        if (!text.empty() && horizontalText && !textBox) {
+            window_dc dc(form.Handle());
+            selected_object selected(dc.get(), control->Font());
+            SIZE extent{};
+            GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+            // The glyphs above the baseline must show; the descent of ">>" is empty.
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc.get(), &metrics);
+            const int glyphHeight = metrics.tmAscent - metrics.tmInternalLeading;
+            if (extent.cx > own.right - own.left || glyphHeight > own.bottom - own.top) {
+                ADD_FAILURE() << "'" << name << "' does not fit its text";
             }
-            const std::wstring text = WindowText(control);
-            const bool horizontalText = ClassName(control) != L"KorvaneRotoLabel";
-            if (!text.empty() && horizontalText && ClassName(control) != L"Edit") {
-                window_dc dc(control);
-                const TControl* owner = TControl::FromHandle(control);
-                HGDIOBJ font = owner && owner->Font() ? static_cast<HGDIOBJ>(owner->Font())
-                                                      : GetStockObject(DEFAULT_GUI_FONT);
-                selected_object selected(dc.get(), font);
-                SIZE extent{};
-                GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()),
-                                      &extent);
-                // The glyphs above the baseline must show; the descent of ">>" is empty.
-                TEXTMETRICW metrics{};
-                GetTextMetricsW(dc.get(), &metrics);
-                const int glyphHeight = metrics.tmAscent - metrics.tmInternalLeading;
-                if (extent.cx > own.right - own.left || glyphHeight > own.bottom - own.top) {
-                    found.push_back(name + L" does not fit its text");
-                }
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&problems));
-    for (const std::wstring& problem : problems) {
-        ADD_FAILURE() << std::string(problem.begin(), problem.end());
+        }
     }
 }
 
@@ -169,16 +162,16 @@ void MoveToDpi(HWND window, int dpi) {
 struct Snapshot {
     RECT window{};
     RECT client{};
-    std::map<HWND, RECT> controls;
-    std::map<HWND, int> fonts;
+    std::map<const TControl*, RECT> controls;
+    std::map<const TControl*, int> fonts;
 
     static Snapshot Of(const TForm& form, const std::vector<Designed>& design) {
         Snapshot shot;
         GetWindowRect(form.Handle(), &shot.window);
         GetClientRect(form.Handle(), &shot.client);
         for (const Designed& d : design) {
-            shot.controls[d.control->Handle()] = RectInParent(d.control->Handle());
-            shot.fonts[d.control->Handle()] = FontHeight(d.control->Font());
+            shot.controls[d.control] = RectInParent(*d.control);
+            shot.fonts[d.control] = FontHeight(d.control->Font());
         }
         return shot;
     }
@@ -224,7 +217,7 @@ TEST_F(LayoutTest, NothingOfTheWideViewIsCutOff) {
     ShowMainForm();
     Form1->ReactiveLabel1Click();
     ASSERT_GT(Form1->Width(), AtDpi(500, DisplayDpi()));
-    ExpectNothingCutOff(Form1->Handle());
+    ExpectNothingCutOff(*Form1);
 }
 
 // The main window moved between monitors in its wide view, and toggled to its
@@ -244,11 +237,11 @@ TEST_F(LayoutTest, MainWindowFollowsTheDpiOfItsMonitor) {
         EXPECT_EQ(SendMessageW(Form1->ListBox1.Handle(), LB_GETITEMHEIGHT, 0, 0), AtDpi(14, dpi));
         EXPECT_EQ(SendMessageW(Form1->CheckListBox1.Handle(), LB_GETITEMHEIGHT, 0, 0),
                   AtDpi(14, dpi));
-        ExpectNothingCutOff(Form1->Handle());
+        ExpectNothingCutOff(*Form1);
 
         Form1->ReactiveLabel1Click();
         EXPECT_EQ(Form1->Width(), AtDpi(270, dpi));
-        EXPECT_EQ(WindowText(Form1->ReactiveLabel1.Handle()), L">>");
+        EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L">>");
         Form1->ReactiveLabel1Click();
         EXPECT_EQ(Form1->Width(), AtDpi(619, dpi));
     }
@@ -262,7 +255,7 @@ TEST_F(LayoutTest, NarrowViewStaysNarrowOnAnotherMonitor) {
     for (int dpi : DpiTour()) {
         MoveToDpi(Form1->Handle(), dpi);
         EXPECT_EQ(Form1->Width(), AtDpi(270, dpi)) << dpi << " DPI";
-        EXPECT_EQ(WindowText(Form1->ReactiveLabel1.Handle()), L">>");
+        EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L">>");
     }
 }
 
@@ -306,10 +299,10 @@ TEST_F(LayoutTest, FolderAndAboutWindowsFollowTheDpiOfTheirMonitor) {
         ExpectLaidOut(AboutWindowDesign(), dpi);
         // The picture keeps its proportions; the header band spans the window.
         EXPECT_EQ(Form3->Image1.Empty(), false);
-        const RECT header = RectInParent(Form3->glWizardHeader1.Handle());
+        const RECT header = RectInParent(Form3->glWizardHeader1);
         EXPECT_EQ(header.right, Form3->ClientWidth());
-        ExpectNothingCutOff(Form2->Handle());
-        ExpectNothingCutOff(Form3->Handle());
+        ExpectNothingCutOff(*Form2);
+        ExpectNothingCutOff(*Form3);
     }
 }
 
@@ -357,11 +350,11 @@ TEST_F(LayoutTest, RotatedCaptionsGrowWithTheDpi) {
         SCOPED_TRACE(std::to_string(dpi) + " DPI");
         MoveToDpi(Form1->Handle(), dpi);
         const TQorRotoLabel& label = Form1->QorRotoLabel2;
-        const Picture shown = Picture::Shown(label.Handle());
+        const Picture shown = Picture::Printed(label);
         const RECT text = shown.BoundsOf([](COLORREF pixel) {
             return GetBValue(pixel) > 160 && GetRValue(pixel) < 100 && GetGValue(pixel) < 100;
         });
-        window_dc dc(label.Handle());
+        window_dc dc(Form1->Handle());
         selected_object font(dc.get(), label.Font());
         const std::wstring caption = L"Выбор имени:";  // the trailing space draws nothing
         SIZE upright{};

@@ -80,18 +80,14 @@ class AboutWindowTest : public ApplicationTest {
     static bool OkHasFocus() { return GetFocus() == Form3->BitBtn1.Handle(); }
 
     // The user clicks " !" in the main window.
-    static void ClickAboutLabel() {
-        ClickAt(Form1->ReactiveLabel3.Handle(), ClientCentre(Form1->ReactiveLabel3.Handle()));
-    }
+    static void ClickAboutLabel() { ClickAt(Form1->ReactiveLabel3); }
     static void OpenAboutWindow() {
         ClickAboutLabel();
         ASSERT_TRUE(PumpUntil([] { return Form3->Visible() && OkHasFocus(); }))
             << "the about window is shown and active";
         PumpUntil([] { return false; }, 50ms);  // its first paint
     }
-    static void Click(const TControl& control) {
-        ClickAt(control.Handle(), ClientCentre(control.Handle()));
-    }
+    static void Click(const TControl& control) { ClickAt(control); }
 };
 
 TEST_F(AboutWindowTest, OpensCentredWithItsCaptionSizeBorderAndIcon) {
@@ -158,10 +154,9 @@ TEST_F(AboutWindowTest, EveryControlHasItsPlaceTextAndFont) {
     GetClientRect(f.Handle(), &client);
     for (const Expected& e : controls) {
         SCOPED_TRACE(e.text);
-        HWND window = e.control.Handle();
-        EXPECT_EQ(GetParent(window), f.Handle());
-        EXPECT_EQ(WindowText(window), e.text);
-        const RECT actual = RectInParent(window);
+        EXPECT_EQ(e.control.ParentWindow(), f.Handle());
+        EXPECT_EQ(e.control.Caption(), e.text);
+        const RECT actual = RectInParent(e.control);
         EXPECT_EQ(actual.left, Scaled(e.place.x));
         EXPECT_EQ(actual.top, Scaled(e.place.y));
         LOGFONTW font{};
@@ -174,7 +169,7 @@ TEST_F(AboutWindowTest, EveryControlHasItsPlaceTextAndFont) {
 
         SIZE expected{Scaled(e.size.cx), Scaled(e.size.cy)};
         if (e.size.cx == 0) {
-            window_dc screen(window);
+            window_dc screen(f.Handle());
             selected_object selected(screen.get(), e.control.Font());
             GetTextExtentPoint32W(screen.get(), e.text.c_str(), static_cast<int>(e.text.size()),
                                   &expected);
@@ -190,7 +185,7 @@ TEST_F(AboutWindowTest, EveryControlHasItsPlaceTextAndFont) {
     EXPECT_EQ(f.DefaultButton(), &f.BitBtn1);
 
     // The band: docked along the top, full width, with its two texts.
-    EXPECT_EQ(Edges(RectInParent(f.glWizardHeader1.Handle())),
+    EXPECT_EQ(Edges(RectInParent(f.glWizardHeader1)),
               Edges({0, 0, client.right, Scaled(kWizardHeaderHeight)}));
     EXPECT_EQ(f.glWizardHeader1.Caption(), L"Korvane v 2.0 Vista");
     EXPECT_EQ(f.glWizardHeader1.Comment(), L"Программа для создания дисков из папок");
@@ -199,9 +194,14 @@ TEST_F(AboutWindowTest, EveryControlHasItsPlaceTextAndFont) {
 TEST_F(AboutWindowTest, TheLinksShowTheHandAndTheOtherTextsDoNot) {
     OpenAboutWindow();
     const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    // The pointer resting on the control, the window under it asked for the cursor.
     auto cursorOver = [](const TControl& control) {
+        HWND window = PointerWindow(control);
+        POINT at = CentreOf(control);
+        ClientToScreen(window, &at);
+        SetCursorPos(at.x, at.y);
         SetCursor(nullptr);
-        SendMessageW(control.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(control.Handle()),
+        SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
                      MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         return GetCursor();
     };
@@ -223,7 +223,7 @@ TEST_F(AboutWindowTest, OkIsTheOnlyControlThatTakesTheFocus) {
     for (const TControl* control : std::initializer_list<const TControl*>{
              &Form3->glWizardHeader1, &Form3->Label5, &Form3->Image1, &Form3->Label1}) {
         Click(*control);
-        EXPECT_TRUE(OkHasFocus()) << ClassName(control->Handle());
+        EXPECT_TRUE(OkHasFocus()) << control->Caption();
     }
     for (WORD key : {VK_TAB, VK_LEFT, VK_DOWN}) {
         PressKey(key);
@@ -458,12 +458,12 @@ TEST_F(AboutWindowTest, ADoubleClickOnALinkOpensOneBrowser) {
     const auto realOpener = std::exchange(
         AddressOpener, [&](HWND, const std::wstring& address) { opened.push_back(address); });
     OpenAboutWindow();
-    HWND link = Form3->Label3.Handle();
-    ClickWithInput(link, ClientCentre(link), 2);
+    const TLabel& link = Form3->Label3;
+    ClickWithInput(link, 2);
     const std::vector<std::wstring> afterDoubleClick = opened;
     // A click once the double-click time is over opens it again.
     WaitOutDoubleClickTime();
-    ClickWithInput(link, ClientCentre(link));
+    ClickWithInput(link);
     AddressOpener = realOpener;
 
     const std::wstring web = ConfiguredWebAddressWithoutSlash() + L"/";
@@ -477,8 +477,7 @@ TEST_F(AboutWindowTest, ADoubleClickOnTheAboutLabelOnlyShowsTheWindow) {
     std::vector<std::wstring> opened;
     const auto realOpener = std::exchange(
         AddressOpener, [&](HWND, const std::wstring& address) { opened.push_back(address); });
-    HWND about = Form1->ReactiveLabel3.Handle();
-    ClickWithInput(about, ClientCentre(about), 2);
+    ClickWithInput(Form1->ReactiveLabel3, 2);
     AddressOpener = realOpener;
 
     EXPECT_TRUE(PumpUntil([] { return Form3->Visible() && OkHasFocus(); }));
@@ -518,7 +517,7 @@ TEST_F(AboutWindowTest, ThePhotographIsDecodedAndShownAtItsNaturalSize) {
     ASSERT_FALSE(Form3->Image1.Empty());
     EXPECT_EQ(Form3->Image1.PictureWidth(), 71);
     EXPECT_EQ(Form3->Image1.PictureHeight(), 98);
-    const RECT place = RectInParent(Form3->Image1.Handle());
+    const RECT place = RectInParent(Form3->Image1);
     EXPECT_EQ(place.right - place.left, Scaled(71));
     EXPECT_EQ(place.bottom - place.top, Scaled(98));
     if (Form3->Dpi() != 96) {
@@ -549,18 +548,18 @@ TEST_F(AboutWindowTest, APictureThatCannotBeDecodedLeavesTheAreaEmptyAndTheRestW
         TImage image(*Form3, {.control = {.bounds = {200, 10, 71, 98}}},
                      DecodeJpeg(photo.first(photo.size() / 2)));
         EXPECT_TRUE(image.Empty());
-        EXPECT_EQ(Edges(RectInParent(image.Handle())),
+        EXPECT_EQ(Edges(RectInParent(image)),
                   Edges({Scaled(200), Scaled(10), Scaled(271), Scaled(108)}));
     }
 
     Form3->Image1.SetPicture(std::move(broken));
     OpenAboutWindow();
     EXPECT_TRUE(Form3->Image1.Empty());
-    const RECT place = RectInParent(Form3->Image1.Handle());
+    const RECT place = RectInParent(Form3->Image1);
     const Picture window = Picture::Shown(Form3->Handle());
     EXPECT_EQ(window.CountOtherThan(face, place), 0) << "nothing drawn where the photo would be";
     // The rest is drawn and works as ever.
-    const RECT link = RectInParent(Form3->Label3.Handle());
+    const RECT link = RectInParent(Form3->Label3);
     EXPECT_GT(window.CountOtherThan(face, link), 0);
     PressKey(VK_RETURN);
     EXPECT_FALSE(Form3->Visible());

@@ -57,20 +57,33 @@ class ControlsTest : public ApplicationTest {
         EXPECT_EQ(Host, nullptr);
     }
 
-    // The pointer rests on the window, as far as the window can tell.
-    static void Hover(HWND window) {
-        POINT centre = ClientCentre(window);
-        POINT onScreen = centre;
-        ClientToScreen(window, &onScreen);
+    // A pointer message at a point of the control (its own coordinates),
+    // sent to the window that takes its pointer.
+    static void SendPointer(const TControl& control, UINT message, WPARAM keys, POINT at) {
+        const RECT place = PlaceOf(control);
+        SendMessageW(PointerWindow(control), message, keys,
+                     MAKELPARAM(place.left + at.x, place.top + at.y));
+    }
+    static POINT Inside(const TControl& control) {
+        const RECT place = PlaceOf(control);
+        return {(place.right - place.left) / 2, (place.bottom - place.top) / 2};
+    }
+    // The pointer rests on the control, as far as its window can tell.
+    static void Hover(const TControl& control) {
+        POINT onScreen = CentreOf(control);
+        ClientToScreen(PointerWindow(control), &onScreen);
         SetCursorPos(onScreen.x, onScreen.y);
-        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
+        SendPointer(control, WM_MOUSEMOVE, 0, Inside(control));
     }
-    static void Tick(const TReactiveLabel& label) {
-        SendMessageW(label.Handle(), WM_TIMER, TReactiveLabel::kPulseTimer, 0);
+    // The pointer leaves the window the label lies on.
+    static void Leave(const TControl& control) {
+        SendMessageW(PointerWindow(control), WM_MOUSELEAVE, 0, 0);
     }
-    // True when the label had a pulse timer (which this ends).
-    static bool HadPulseTimer(const TReactiveLabel& label) {
-        return KillTimer(label.Handle(), TReactiveLabel::kPulseTimer) != FALSE;
+    static void Tick(TReactiveLabel& label) {
+        label.Perform(WM_TIMER, TReactiveLabel::kPulseTimer, 0);
+    }
+    static bool PulseTimerRuns(const TReactiveLabel& label) {
+        return Host->Graphics().TimerRunning(&label, TReactiveLabel::kPulseTimer);
     }
 };
 
@@ -89,9 +102,9 @@ TEST_F(ControlsTest, TheReactiveLabelPulsesWhileHoveredAndTurnsBackAtOnceWhenLef
     EXPECT_EQ(label.HoverColor(), RGB(128, 128, 255));
     EXPECT_EQ(label.DownColor(), RGB(0, 0, 128));
     EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 255));
-    EXPECT_FALSE(HadPulseTimer(label)) << "no timer runs before the pointer comes";
+    EXPECT_FALSE(PulseTimerRuns(label)) << "no timer runs before the pointer comes";
 
-    Hover(label.Handle());
+    Hover(label);
     std::vector<int> redAndGreen;
     for (int tick = 0; tick < 17; ++tick) {
         Tick(label);
@@ -102,19 +115,17 @@ TEST_F(ControlsTest, TheReactiveLabelPulsesWhileHoveredAndTurnsBackAtOnceWhenLef
     }
     EXPECT_EQ(redAndGreen, (std::vector<int>{20, 40, 60, 80, 100, 120, 128, 108, 88, 68, 48, 28, 8,
                                              0, 20, 40, 60}));
-    UpdateWindow(label.Handle());
-    EXPECT_TRUE(Picture::Printed(label.Handle()).Shows(RGB(60, 60, 255)))
+    EXPECT_TRUE(Picture::Printed(label).Shows(RGB(60, 60, 255)))
         << "the text is drawn in the pulse's colour";
 
     // The real timer drives the pulse while the pointer stays.
     const COLORREF before = label.CurrentColor();
     EXPECT_TRUE(PumpUntil([&] { return label.CurrentColor() != before; }, 2s));
 
-    SendMessageW(label.Handle(), WM_MOUSELEAVE, 0, 0);
+    Leave(label);
     EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 255));
-    EXPECT_FALSE(HadPulseTimer(label)) << "the timer stops when the pointer leaves";
-    UpdateWindow(label.Handle());
-    EXPECT_TRUE(Picture::Printed(label.Handle()).Shows(RGB(0, 0, 255)));
+    EXPECT_FALSE(PulseTimerRuns(label)) << "the timer stops when the pointer leaves";
+    EXPECT_TRUE(Picture::Printed(label).Shows(RGB(0, 0, 255)));
 }
 
 TEST_F(ControlsTest, AHeldButtonTurnsTheReactiveLabelNavyAndPausesThePulse) {
@@ -122,20 +133,19 @@ TEST_F(ControlsTest, AHeldButtonTurnsTheReactiveLabelNavyAndPausesThePulse) {
         *Host, {.control = {.bounds = {10, 10, 40, 20}, .caption = L"X", .font = kBlueFont}});
     int clicks = 0;
     label.OnClick = [&] { ++clicks; };
-    const POINT inside = ClientCentre(label.Handle());
-    const LPARAM at = MAKELPARAM(inside.x, inside.y);
+    const POINT at = Inside(label);
 
-    Hover(label.Handle());
+    Hover(label);
     Tick(label);
     Tick(label);
-    SendMessageW(label.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendPointer(label, WM_LBUTTONDOWN, MK_LBUTTON, at);
     EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 128));
     Tick(label);
     Tick(label);
     EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 128)) << "the pulse waits while the button is held";
     EXPECT_EQ(clicks, 0) << "a click needs the release";
 
-    SendMessageW(label.Handle(), WM_LBUTTONUP, 0, at);
+    SendPointer(label, WM_LBUTTONUP, 0, at);
     EXPECT_EQ(label.CurrentColor(), RGB(128, 128, 255)) << "released over it: the hover colour";
     EXPECT_EQ(clicks, 1);
     Tick(label);
@@ -143,17 +153,17 @@ TEST_F(ControlsTest, AHeldButtonTurnsTheReactiveLabelNavyAndPausesThePulse) {
         << "and from there back towards the normal colour";
 
     // Released elsewhere: the normal colour, no click, no timer.
-    SendMessageW(label.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(label.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(-20, -20));
+    SendPointer(label, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendPointer(label, WM_LBUTTONUP, 0, {-20, -20});
     EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 255));
     EXPECT_EQ(clicks, 1);
-    EXPECT_FALSE(HadPulseTimer(label));
+    EXPECT_FALSE(PulseTimerRuns(label));
 
     // Any button held shows the down colour; only the left one clicks.
-    Hover(label.Handle());
-    SendMessageW(label.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+    Hover(label);
+    SendPointer(label, WM_RBUTTONDOWN, MK_RBUTTON, at);
     EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 128));
-    SendMessageW(label.Handle(), WM_RBUTTONUP, 0, at);
+    SendPointer(label, WM_RBUTTONUP, 0, at);
     EXPECT_EQ(label.CurrentColor(), RGB(128, 128, 255));
     EXPECT_EQ(clicks, 1);
 }
@@ -163,20 +173,19 @@ TEST_F(ControlsTest, LabelsTakeADoubleClickAsOneClick) {
     TReactiveLabel reactive(
         *Host, {.control = {.bounds = {10, 60, 40, 20}, .caption = L">>", .font = kBlueFont}});
     for (TLabel* label : {&plain, static_cast<TLabel*>(&reactive)}) {
-        SCOPED_TRACE(WindowText(label->Handle()));
+        SCOPED_TRACE(label->Caption());
         int clicks = 0;
         label->OnClick = [&] { ++clicks; };
-        const POINT centre = ClientCentre(label->Handle());
 
-        ClickWithInput(label->Handle(), centre, 2);
+        ClickWithInput(*label, 2);
         EXPECT_EQ(clicks, 1) << "the second press is the double-click";
         WaitOutDoubleClickTime();
-        ClickWithInput(label->Handle(), centre);
+        ClickWithInput(*label);
         EXPECT_EQ(clicks, 2) << "after the double-click time a click again";
         // As the system counts three quick presses: a double-click, then a
         // press of its own.
         WaitOutDoubleClickTime();
-        ClickWithInput(label->Handle(), centre, 3);
+        ClickWithInput(*label, 3);
         EXPECT_EQ(clicks, 4);
         EXPECT_EQ(GetCapture(), nullptr);
         WaitOutDoubleClickTime();
@@ -421,8 +430,7 @@ TEST_F(ControlsTest, TheRotatedLabelReadsUpwardsCentredAndClippedAndTakesNoInput
         *Host, {.bounds = {10, 16, 17, 113},
                 .caption = L"Выбор имени:",
                 .font = FontStyle{.name = L"Arial", .height = -13, .bold = true, .color = clBlue}});
-    UpdateWindow(Host->Handle());
-    const Picture picture = Picture::Printed(label.Handle());
+    const Picture picture = Picture::Printed(label);
     const RECT text = picture.BoundsOf(Bluish);
     ASSERT_GT(text.right, 0);
     EXPECT_GT(text.bottom - text.top, 3 * (text.right - text.left)) << "turned upright";
@@ -441,10 +449,8 @@ TEST_F(ControlsTest, TheRotatedLabelReadsUpwardsCentredAndClippedAndTakesNoInput
     }
     EXPECT_GE(solidRowsNearBottom, 1) << "the first letter's stem lies across the bottom";
 
-    POINT centre = ClientCentre(label.Handle());
-    ClientToScreen(label.Handle(), &centre);
-    EXPECT_EQ(SendMessageW(label.Handle(), WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)),
-              HTTRANSPARENT);
+    // The pointer passes through to what lies beneath (the form).
+    EXPECT_EQ(Host->Graphics().At(CentreOf(label)), nullptr);
 }
 
 }  // namespace

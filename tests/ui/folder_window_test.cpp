@@ -122,12 +122,12 @@ TEST_F(FolderWindowTest, TheFolderWindowHasItsDesignedLayout) {
     };
     for (const Expected& e : controls) {
         SCOPED_TRACE(e.caption);
-        const RECT actual = RectInParent(e.control.Handle());
+        const RECT actual = RectInParent(e.control);
         EXPECT_EQ(actual.left, f.Scale(e.rect.left));
         EXPECT_EQ(actual.top, f.Scale(e.rect.top));
         EXPECT_EQ(actual.right - actual.left, f.Scale(e.rect.right - e.rect.left));
         EXPECT_EQ(actual.bottom - actual.top, f.Scale(e.rect.bottom - e.rect.top));
-        EXPECT_EQ(WindowText(e.control.Handle()), e.caption);
+        EXPECT_EQ(e.control.Caption(), e.caption);
         const FontStyle& font = e.control.FontStyleOf();
         EXPECT_EQ(font.name, L"Arial");
         EXPECT_EQ(font.height, -11);

@@ -199,7 +199,7 @@ TEST_F(FrameworkTest, ClosingTheMainWindowEndsTheRunWhileTheOtherWindowsAreOpen)
 TEST_F(FrameworkTest, TheCloseLabelEndsTheRun) {
     CreateForms();
     ShowMainForm();
-    ClickAt(Form1->ReactiveLabel2.Handle(), ClientCentre(Form1->ReactiveLabel2.Handle()));
+    ClickAt(Form1->ReactiveLabel2);
     EXPECT_TRUE(Application->Terminated());
     // The loop then stops at once, with nothing left to handle.
     EXPECT_EQ(Application->Run(), 0);
@@ -221,7 +221,7 @@ TEST_F(FrameworkTest, TheStartMakesOnlyTheMainWindowAndTheOthersComeWhenFirstNee
     EXPECT_EQ(GetWindow(Form2->Handle(), GW_OWNER), Application->OwnerWindow());
     Form2->BitBtn3Click();
 
-    ClickAt(Form1->ReactiveLabel3.Handle(), ClientCentre(Form1->ReactiveLabel3.Handle()));
+    ClickAt(Form1->ReactiveLabel3);
     ASSERT_TRUE(PumpUntil([] { return Form3->Visible(); }));
     EXPECT_EQ(Form3->Left(), (GetSystemMetrics(SM_CXSCREEN) - Form3->Width()) / 2);
     EXPECT_FALSE(Form3->Image1.Empty()) << "the picture decoded on the way";
@@ -240,7 +240,7 @@ TEST_F(FrameworkTest, ShowingAVisibleFormDoesNothingAndOnlyTheFirstShowingCentre
     int shows = 0;
     Form3->OnShow = [&] { ++shows; };
 
-    ClickAt(Form1->ReactiveLabel3.Handle(), ClientCentre(Form1->ReactiveLabel3.Handle()));
+    ClickAt(Form1->ReactiveLabel3);
     ASSERT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Left(), (GetSystemMetrics(SM_CXSCREEN) - Form3->Width()) / 2);
     EXPECT_EQ(Form3->Top(), (GetSystemMetrics(SM_CYSCREEN) - Form3->Height()) / 2);
@@ -248,7 +248,7 @@ TEST_F(FrameworkTest, ShowingAVisibleFormDoesNothingAndOnlyTheFirstShowingCentre
         << "the about window does not block the main window";
 
     SetWindowPos(Form3->Handle(), nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ClickAt(Form1->ReactiveLabel3.Handle(), ClientCentre(Form1->ReactiveLabel3.Handle()));
+    ClickAt(Form1->ReactiveLabel3);
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(Form3->Left(), 20);
     EXPECT_EQ(Form3->Top(), 30);

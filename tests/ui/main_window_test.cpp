@@ -38,9 +38,7 @@ class MainWindowTest : public ApplicationTest {
         EXPECT_EQ(Form1->Top(), (GetSystemMetrics(SM_CYSCREEN) - Form1->Height()) / 2);
     }
 
-    static void ClickToggle() {
-        ClickAt(Form1->ReactiveLabel1.Handle(), ClientCentre(Form1->ReactiveLabel1.Handle()));
-    }
+    static void ClickToggle() { ClickAt(Form1->ReactiveLabel1); }
 
     // The lines the listing should show for the key as the registry enumerates
     // it, up to (not including) a value named stopAt.
@@ -189,7 +187,7 @@ TEST_F(MainWindowTest, TheListsAreFilledFromTheLogicalDriveMask) {
 TEST_F(MainWindowTest, TheAboutLabelShowsTheAboutWindowWithoutBlocking) {
     CreateForms();
     ShowMainForm();
-    ClickAt(Form1->ReactiveLabel3.Handle(), ClientCentre(Form1->ReactiveLabel3.Handle()));
+    ClickAt(Form1->ReactiveLabel3);
     EXPECT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Caption(), L"О программе");
     EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
@@ -218,8 +216,8 @@ TEST_F(MainWindowTest, EveryControlHasItsDesignedPlaceTextAndFont) {
     CreateForms();
     struct Expected {
         const TControl& control;
-        HWND parent;
-        RECT rect;  // design pixels: left, top, right, bottom
+        const TControl* panel;  // what it was placed on: a panel, or the form itself
+        RECT rect;              // design pixels from that corner: left, top, right, bottom
         std::wstring caption;
         int fontHeight;
         COLORREF color;
@@ -227,39 +225,30 @@ TEST_F(MainWindowTest, EveryControlHasItsDesignedPlaceTextAndFont) {
     TForm1& f = *Form1;
     const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
     const Expected controls[] = {
-        {f.Panel1, f.Handle(), {5, 8, 89, 161}, L"", -11, windowText},
-        {f.QorRotoLabel1,
-         f.Panel1.Handle(),
-         {10, 16, 19, 129},
-         L"Установленные: ",
-         -13,
-         RGB(0, 0, 255)},
-        {f.ListBox1, f.Panel1.Handle(), {30, 24, 71, 129}, L"", -11, RGB(0, 0, 0)},
-        {f.Panel2, f.Handle(), {100, 8, 193, 161}, L"", -11, windowText},
-        {f.QorRotoLabel2,
-         f.Panel2.Handle(),
-         {8, 16, 25, 129},
-         L"Выбор имени: ",
-         -13,
-         RGB(0, 0, 255)},
-        {f.CheckListBox1, f.Panel2.Handle(), {30, 16, 79, 129}, L"", -11, windowText},
-        {f.Panel3, f.Handle(), {205, 8, 249, 161}, L"", -11, windowText},
-        {f.ReactiveLabel1, f.Panel3.Handle(), {8, 16, 36, 33}, L">>", -16, RGB(0, 0, 255)},
-        {f.ReactiveLabel2, f.Panel3.Handle(), {6, 64, 39, 83}, L"X", -16, RGB(0, 0, 255)},
-        {f.ReactiveLabel3, f.Panel3.Handle(), {6, 112, 39, 131}, L" !", -16, RGB(0, 0, 255)},
-        {f.Memo1, f.Handle(), {272, 8, 601, 121}, L"", -11, windowText},
-        {f.BitBtn1, f.Handle(), {368, 136, 569, 161}, L"Удалить выделенный диск", -11, windowText},
-        {f.Edit1, f.Handle(), {304, 136, 345, 158}, L"", -11, windowText},
+        {f.Panel1, nullptr, {5, 8, 89, 161}, L"", -11, windowText},
+        {f.QorRotoLabel1, &f.Panel1, {10, 16, 19, 129}, L"Установленные: ", -13, RGB(0, 0, 255)},
+        {f.ListBox1, &f.Panel1, {30, 24, 71, 129}, L"", -11, RGB(0, 0, 0)},
+        {f.Panel2, nullptr, {100, 8, 193, 161}, L"", -11, windowText},
+        {f.QorRotoLabel2, &f.Panel2, {8, 16, 25, 129}, L"Выбор имени: ", -13, RGB(0, 0, 255)},
+        {f.CheckListBox1, &f.Panel2, {30, 16, 79, 129}, L"", -11, windowText},
+        {f.Panel3, nullptr, {205, 8, 249, 161}, L"", -11, windowText},
+        {f.ReactiveLabel1, &f.Panel3, {8, 16, 36, 33}, L">>", -16, RGB(0, 0, 255)},
+        {f.ReactiveLabel2, &f.Panel3, {6, 64, 39, 83}, L"X", -16, RGB(0, 0, 255)},
+        {f.ReactiveLabel3, &f.Panel3, {6, 112, 39, 131}, L" !", -16, RGB(0, 0, 255)},
+        {f.Memo1, nullptr, {272, 8, 601, 121}, L"", -11, windowText},
+        {f.BitBtn1, nullptr, {368, 136, 569, 161}, L"Удалить выделенный диск", -11, windowText},
+        {f.Edit1, nullptr, {304, 136, 345, 158}, L"", -11, windowText},
     };
     for (const Expected& e : controls) {
-        SCOPED_TRACE(ClassName(e.control.Handle()) + L" " + e.caption);
-        EXPECT_EQ(GetParent(e.control.Handle()), e.parent);
-        const RECT actual = RectInParent(e.control.Handle());
+        SCOPED_TRACE(std::to_string(e.rect.left) + "," + std::to_string(e.rect.top));
+        EXPECT_EQ(e.control.GraphicParent(), e.panel);
+        EXPECT_EQ(e.control.ParentWindow(), f.Handle()) << "every control lies on the form";
+        const RECT actual = RectInParent(e.control);
         EXPECT_EQ(actual.left, Scaled(e.rect.left));
         EXPECT_EQ(actual.top, Scaled(e.rect.top));
         EXPECT_EQ(actual.right - actual.left, Scaled(e.rect.right - e.rect.left));
         EXPECT_EQ(actual.bottom - actual.top, Scaled(e.rect.bottom - e.rect.top));
-        EXPECT_EQ(WindowText(e.control.Handle()), e.caption);
+        EXPECT_EQ(e.control.Caption(), e.caption);
         LOGFONTW font{};
         const auto handle =
             reinterpret_cast<HFONT>(SendMessageW(e.control.Handle(), WM_GETFONT, 0, 0));
@@ -302,7 +291,9 @@ TEST_F(MainWindowTest, HintsAppearOnTheirControls) {
         SendMessageW(hints, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
         return std::wstring(text);
     };
-    EXPECT_EQ(hintOf(Form1->ReactiveLabel1.Handle()), L"Дополнительная информация");
+    // The toggle has no window: its tool is a rectangle of the form.
+    EXPECT_EQ(hintOf(reinterpret_cast<HWND>(static_cast<TControl*>(&Form1->ReactiveLabel1))),
+              L"Дополнительная информация");
     EXPECT_EQ(hintOf(Form1->BitBtn1.Handle()), L"Выделите курсором мыши строку для удаления");
     EXPECT_EQ(SendMessageW(hints, TTM_GETTOOLCOUNT, 0, 0), 2);
 }
@@ -310,9 +301,8 @@ TEST_F(MainWindowTest, HintsAppearOnTheirControls) {
 TEST_F(MainWindowTest, TheRealPointerPulsesTheToggleAndShowsItsHint) {
     CreateForms();
     ShowMainForm();
-    HWND toggle = Form1->ReactiveLabel1.Handle();
-    POINT over = ClientCentre(toggle);
-    ClientToScreen(toggle, &over);
+    POINT over = CentreOf(Form1->ReactiveLabel1);
+    ClientToScreen(PointerWindow(Form1->ReactiveLabel1), &over);
     SetCursorPos(over.x, over.y);
     ASSERT_TRUE(PumpUntil([] { return Form1->ReactiveLabel1.Hovering(); }));
     EXPECT_TRUE(PumpUntil([] { return Form1->ReactiveLabel1.CurrentColor() != RGB(0, 0, 255); }));

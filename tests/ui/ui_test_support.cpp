@@ -380,6 +380,36 @@ RECT RectInParent(HWND control) {
     return rect;
 }
 
+HWND PointerWindow(const TControl& control) {
+    return control.IsGraphic() ? control.ParentWindow() : control.Handle();
+}
+
+RECT PlaceOf(const TControl& control) {
+    return control.IsGraphic() ? control.BoundsRect() : control.ClientRect();
+}
+
+POINT CentreOf(const TControl& control) {
+    const RECT place = PlaceOf(control);
+    return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+}
+
+RECT RectInParent(const TControl& control) {
+    RECT rect = control.IsGraphic() ? control.BoundsRect() : RectInParent(control.Handle());
+    if (const TControl* panel = control.GraphicParent()) {
+        const RECT corner = panel->BoundsRect();
+        OffsetRect(&rect, -corner.left, -corner.top);
+    }
+    return rect;
+}
+
+void ClickAt(const TControl& control) {
+    ClickAt(PointerWindow(control), CentreOf(control));
+}
+
+void ClickWithInput(const TControl& control, int presses) {
+    ClickWithInput(PointerWindow(control), CentreOf(control), presses);
+}
+
 void ClickAt(HWND window, POINT point) {
     const LPARAM position = MAKELPARAM(point.x, point.y);
     SendMessageW(window, WM_MOUSEMOVE, 0, position);
@@ -546,6 +576,22 @@ Picture Picture::Printed(HWND window) {
     picture.height_ = rect.bottom - rect.top;
     picture.pixels_ =
         Capture(picture.width_, picture.height_, [window](HDC dc) { PrintWindow(window, dc, 0); });
+    return picture;
+}
+
+Picture Picture::Printed(const TControl& control) {
+    if (!control.IsGraphic()) {
+        return Printed(control.Handle());
+    }
+    const RECT place = control.BoundsRect();
+    Picture picture;
+    picture.width_ = place.right - place.left;
+    picture.height_ = place.bottom - place.top;
+    picture.pixels_ = Capture(picture.width_, picture.height_, [&](HDC dc) {
+        SetViewportOrgEx(dc, -place.left, -place.top, nullptr);
+        SendMessageW(control.ParentWindow(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT);
+    });
     return picture;
 }
 

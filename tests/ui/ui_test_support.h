@@ -153,14 +153,27 @@ RECT RectInParent(HWND control);
 std::wstring WindowText(HWND window);
 std::wstring ClassName(HWND window);
 
+// Where the user sees a control: its own window, or for a control without
+// one the window that paints it; and the control's rectangle and centre in
+// that window's client area.
+HWND PointerWindow(const TControl& control);
+RECT PlaceOf(const TControl& control);
+POINT CentreOf(const TControl& control);
+// A control's rectangle from the corner of what holds it: its parent window,
+// or the panel it was placed on.
+RECT RectInParent(const TControl& control);
+
 // Presses and releases the left button at a client point of a window.
 void ClickAt(HWND window, POINT point);
+// The same at a control's centre, through the window that takes its pointer.
+void ClickAt(const TControl& control);
 // The centre of a window's client area.
 POINT ClientCentre(HWND window);
 // Presses and releases the left button at a client point of a window through
 // the system's input, as a mouse does, presses times in a row at once (two:
 // a double-click); returns once the application has handled them.
 void ClickWithInput(HWND window, POINT point, int presses = 1);
+void ClickWithInput(const TControl& control, int presses = 1);
 // Handles messages until a press would no longer make a double-click with the
 // last one of ClickWithInput.
 void WaitOutDoubleClickTime();
@@ -208,6 +221,9 @@ class Picture {
   public:
     // The whole window as it draws itself into a printing DC.
     static Picture Printed(HWND window);
+    // A control's own area as it draws itself: a windowed control printed, a
+    // graphic one as its form paints it there.
+    static Picture Printed(const TControl& control);
     // The client area as it is on the screen, children included, once
     // everything in it has painted (under Wine PrintWindow leaves out children).
     static Picture Shown(HWND window);

@@ -17,9 +17,7 @@ namespace {
 
 class WindowMannersTest : public ApplicationTest {
   protected:
-    static void ClickLabel(const TReactiveLabel& label) {
-        ClickAt(label.Handle(), ClientCentre(label.Handle()));
-    }
+    static void ClickLabel(const TReactiveLabel& label) { ClickAt(label); }
     static bool Active(const TForm& form) { return GetActiveWindow() == form.Handle(); }
     static bool Focused(const TControl& control) { return GetFocus() == control.Handle(); }
     // A system command as a click on a caption button brings it: through the
@@ -451,15 +449,15 @@ TEST_F(WindowMannersTest, ADoubleClickOnTheToggleSwitchesTheViewOnce) {
     ShowMainForm();
     const int narrow = Form1->Width();
     ASSERT_EQ(narrow, Form1->Scale(TForm1::kNarrowWidth));
-    HWND toggle = Form1->ReactiveLabel1.Handle();
+    const TReactiveLabel& toggle = Form1->ReactiveLabel1;
 
-    ClickWithInput(toggle, ClientCentre(toggle), 2);
+    ClickWithInput(toggle, 2);
     EXPECT_EQ(Form1->Width(), Form1->Scale(TForm1::kWideWidth));
     EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L"<<");
 
     // A single click once the double-click time is over is a click again.
     WaitOutDoubleClickTime();
-    ClickWithInput(toggle, ClientCentre(toggle));
+    ClickWithInput(toggle);
     EXPECT_EQ(Form1->Width(), narrow);
     EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L">>");
 }

@@ -57,7 +57,6 @@ TBitBtn::TBitBtn(TWinControl& parent, const BitBtnParams& params)
     DWORD style = WS_VISIBLE | BS_OWNERDRAW;
     style |= params.control.tabOrder >= 0 ? WS_TABSTOP : 0;
     CreateSystemControl(L"BUTTON", style, 0);
-    theme_ = OpenTheme(Handle(), L"BUTTON", Form().Dpi());
     if (params.isDefault) {
         Form().SetDefaultButton(this);
     }
@@ -66,9 +65,16 @@ TBitBtn::TBitBtn(TWinControl& parent, const BitBtnParams& params)
     }
 }
 
+void TBitBtn::WindowMade() {
+    theme_ = OpenTheme(WindowIfMade(), L"BUTTON", Form().Dpi());
+}
+
 void TBitBtn::ChangeDpi() {
     TControl::ChangeDpi();
-    theme_ = OpenTheme(Handle(), L"BUTTON", Form().Dpi());  // the frame's parts for this DPI
+    if (WindowIfMade()) {
+        theme_ =
+            OpenTheme(WindowIfMade(), L"BUTTON", Form().Dpi());  // the frame's parts for this DPI
+    }
     if (glyphResource_ != 0) {
         glyph_ = LoadGlyphForDpi(glyphResource_, Form().Dpi()).bitmap;
     }

@@ -33,6 +33,7 @@ class TBitBtn : public TControl {
     std::function<void()> OnClick;
 
   protected:
+    void WindowMade() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -20,16 +20,19 @@ void TListBox::Create(const ListBoxParams& params, DWORD extraStyle) {
     style |= params.control.tabOrder >= 0 ? WS_TABSTOP : 0;
     CreateSystemControl(L"LISTBOX", style, WS_EX_CLIENTEDGE);
     itemHeight_ = params.itemHeight;
+}
+
+void TListBox::WindowMade() {
     if (itemHeight_ > 0) {
-        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Scale(itemHeight_));
+        SendMessageW(WindowIfMade(), LB_SETITEMHEIGHT, 0, Scale(itemHeight_));
     }
 }
 
 void TListBox::ChangeDpi() {
     TControl::ChangeDpi();
     // A height of its own stays as set; one from the font follows the new font.
-    if (itemHeight_ > 0) {
-        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Scale(itemHeight_));
+    if (itemHeight_ > 0 && WindowIfMade()) {
+        SendMessageW(WindowIfMade(), LB_SETITEMHEIGHT, 0, Scale(itemHeight_));
     }
 }
 

@@ -36,6 +36,7 @@ class TListBox : public TControl {
     std::function<void()> OnClick;
 
   protected:
+    void WindowMade() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void RaiseClick();
 

@@ -5,7 +5,7 @@
 namespace korvane::ui {
 
 TMemo::TMemo(TWinControl& parent, const MemoParams& params)
-    : TControl(parent, params.control), readOnly_(params.readOnly) {
+    : TControl(parent, params.control), readOnly_(params.readOnly), wordWrap_(params.wordWrap) {
     DWORD style = WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
     style |= params.readOnly ? ES_READONLY : ES_WANTRETURN;
     style |= params.wordWrap ? 0 : ES_AUTOHSCROLL;
@@ -15,16 +15,26 @@ TMemo::TMemo(TWinControl& parent, const MemoParams& params)
     CreateSystemControl(L"EDIT", style, WS_EX_CLIENTEDGE);
 }
 
+void TMemo::WindowMade() {
+    // Lines added before the window was made left the caret after them.
+    if (caretAtEnd_) {
+        const int end = TextLength();
+        Select(end, end);
+    }
+}
+
 std::wstring TMemo::Text() const {
     return Caption();
 }
 
 void TMemo::Clear() {
-    SetWindowTextW(Handle(), L"");
+    SetCaption(L"");
+    caretAtEnd_ = false;
 }
 
 int TMemo::TextLength() const {
-    return GetWindowTextLengthW(Handle());
+    HWND window = WindowIfMade();
+    return window ? GetWindowTextLengthW(window) : static_cast<int>(Caption().size());
 }
 
 int TMemo::LineStart(int index) const {
@@ -39,6 +49,17 @@ int TMemo::LineLength(int index) const {
 }
 
 int TMemo::LineCount() const {
+    if (!WindowIfMade() && !wordWrap_) {
+        // Without a window and without wrapping, a line is what a break ends.
+        const std::wstring text = Text();
+        int count = 0;
+        for (size_t at = text.find(L"\r\n"); at != std::wstring::npos;
+             at = text.find(L"\r\n", at + 2)) {
+            ++count;
+        }
+        const bool endsInBreak = text.size() >= 2 && text.ends_with(L"\r\n");
+        return count + (text.empty() || endsInBreak ? 0 : 1);
+    }
     int count = static_cast<int>(SendMessageW(Handle(), EM_GETLINECOUNT, 0, 0));
     // The line after a final line break (or of an empty box) is no line.
     if (count > 0 && LineStart(count - 1) == TextLength()) {
@@ -73,6 +94,12 @@ void TMemo::AppendLine(const std::wstring& text) {
     const int end = TextLength();
     const std::wstring whole = Text();
     const bool endsInBreak = whole.size() >= 2 && whole.compare(whole.size() - 2, 2, L"\r\n") == 0;
+    if (!WindowIfMade()) {
+        // Kept until the box comes into view.
+        SetCaption(whole + (end > 0 && !endsInBreak ? L"\r\n" : L"") + text + L"\r\n");
+        caretAtEnd_ = true;
+        return;
+    }
     Select(end, end);
     ReplaceSelection((end > 0 && !endsInBreak ? L"\r\n" : L"") + text + L"\r\n");
 }

@@ -17,7 +17,9 @@ struct MemoParams {
 };
 
 // A multi-line text box. Lines are counted from 0; the count leaves out the
-// empty line after a final line break, so an empty box has no lines.
+// empty line after a final line break, so an empty box has no lines. Until it
+// comes into view it keeps its text without a window: clearing, adding lines
+// and counting them need none; anything else makes the window.
 class TMemo : public TControl {
   public:
     TMemo(TWinControl& parent, const MemoParams& params);
@@ -50,6 +52,7 @@ class TMemo : public TControl {
     std::function<void()> OnClick;
 
   protected:
+    void WindowMade() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -59,7 +62,9 @@ class TMemo : public TControl {
     void ReplaceSelection(const std::wstring& text);
 
     bool readOnly_;
+    bool wordWrap_;
     bool pressed_ = false;
+    bool caretAtEnd_ = false;  // lines were added before the window was made
 };
 
 }  // namespace korvane::ui

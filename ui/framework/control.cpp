@@ -85,7 +85,7 @@ std::optional<LRESULT> ReflectToControl(UINT message, WPARAM wParam, LPARAM lPar
 TControl::TControl(TWinControl& parent, const ControlParams& params)
     : form_(parent.Form()),
       graphicParent_(parent.AsControl() && parent.AsControl()->IsGraphic() ? parent.AsControl()
-                                                                          : nullptr),
+                                                                           : nullptr),
       parent_(parent.WindowForChildren()),
       params_(params),
       tabOrder_(params.tabOrder),
@@ -99,7 +99,7 @@ TControl::~TControl() {
         form_.RemoveHint(this);
         form_.Graphics().Remove(this);
         InvalidateRect(parent_, &rect_, FALSE);
-    } else if (Handle()) {
+    } else if (window_) {
         form_.RemoveHint(this);
         Detach();
         window_.reset();
@@ -128,6 +128,9 @@ RECT TControl::BoundsRect() const {
     if (graphic_) {
         return rect_;
     }
+    if (!window_) {
+        return DesignedRect();  // where its window will be
+    }
     RECT rect{};
     GetWindowRect(Handle(), &rect);
     MapWindowPoints(HWND_DESKTOP, parent_, reinterpret_cast<POINT*>(&rect), 2);
@@ -144,8 +147,9 @@ RECT TControl::ParentArea() const {
 }
 
 RECT TControl::ClientRect() const {
-    if (graphic_) {
-        return {0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
+    if (graphic_ || !window_) {
+        const RECT bounds = BoundsRect();
+        return {0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
     }
     RECT client{};
     GetClientRect(Handle(), &client);
@@ -177,6 +181,10 @@ void TControl::ChangeDpi() {
         Invalidate();
         return;
     }
+    if (!window_) {
+        font_ = std::move(font);  // the window is made for the DPI of its day
+        return;
+    }
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
     font_ = std::move(font);  // the old one only once the window has let it go
     const RECT place = DesignedRect();
@@ -185,30 +193,65 @@ void TControl::ChangeDpi() {
 }
 
 void TControl::CreateSystemControl(const wchar_t* className, DWORD style, DWORD exStyle) {
-    const RECT place = DesignedRect();
-    window_.reset(CreateWindowExW(
-        exStyle, className, params_.caption.c_str(), style | WS_CHILD, place.left, place.top,
-        place.right - place.left, place.bottom - place.top, parent_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
-        GetModuleHandleW(nullptr), nullptr));
-    if (Handle()) {
-        originalProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-            Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
-        subclassed_ = originalProc_ != nullptr;
-        Attach();
-    }
+    WaitForWindow(style, [this, className, style, exStyle] {
+        const RECT place = DesignedRect();
+        window_.reset(
+            CreateWindowExW(exStyle, className, caption_.c_str(), WindowStyle(style), place.left,
+                            place.top, place.right - place.left, place.bottom - place.top, parent_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
+                            GetModuleHandleW(nullptr), nullptr));
+        if (window_) {
+            originalProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                window_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
+            subclassed_ = originalProc_ != nullptr;
+        }
+    });
 }
 
 void TControl::CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle,
                                    UINT classStyle) {
     RegisterCustomClass(className, CustomProc, classStyle);
-    const RECT place = DesignedRect();
-    CreateWindowExW(exStyle, className, params_.caption.c_str(), style | WS_CHILD, place.left,
-                    place.top, place.right - place.left, place.bottom - place.top, parent_,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
-                    GetModuleHandleW(nullptr), this);
-    if (Handle()) {
+    WaitForWindow(style, [this, className, style, exStyle] {
+        const RECT place = DesignedRect();
+        // The window procedure keeps the window (WM_NCCREATE).
+        CreateWindowExW(exStyle, className, caption_.c_str(), WindowStyle(style), place.left,
+                        place.top, place.right - place.left, place.bottom - place.top, parent_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
+                        GetModuleHandleW(nullptr), this);
+    });
+}
+
+void TControl::WaitForWindow(DWORD style, std::function<void()> make) {
+    // Until the window is made, the control keeps what it would hold.
+    caption_ = params_.caption;
+    visible_ = (style & WS_VISIBLE) != 0;
+    makeWindow_ = std::move(make);
+    form_.Register(this);
+}
+
+DWORD TControl::WindowStyle(DWORD style) const noexcept {
+    style = (style & ~WS_VISIBLE) | WS_CHILD;
+    style |= visible_ ? WS_VISIBLE : 0;
+    style |= enabled_ ? 0 : WS_DISABLED;
+    return style;
+}
+
+HWND TControl::Handle() const {
+    if (makeWindow_) {
+        const_cast<TControl*>(this)->MakeWindow();
+    }
+    return window_.get();
+}
+
+void TControl::MakeWindow() {
+    if (!makeWindow_) {
+        return;
+    }
+    std::exchange(makeWindow_, nullptr)();
+    if (window_) {
         Attach();
+        form_.ApplyTabOrder();
+        WindowMade();
     }
 }
 
@@ -227,7 +270,6 @@ void TControl::CreateGraphicControl() {
 void TControl::Attach() {
     RememberControl(Handle(), this);
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    form_.Register(this);
     if (!params_.hint.empty()) {
         form_.AddHint(this);
     }
@@ -339,25 +381,25 @@ std::wstring TWinControl::Caption() const {
 }
 
 std::wstring TControl::Caption() const {
-    return graphic_ ? caption_ : TWinControl::Caption();
+    return window_ ? TWinControl::Caption() : caption_;
 }
 
 void TControl::SetCaption(const std::wstring& caption) {
-    if (graphic_) {
-        caption_ = caption;
+    if (window_) {
+        SetWindowTextW(window_.get(), caption.c_str());
     } else {
-        SetWindowTextW(Handle(), caption.c_str());
+        caption_ = caption;
     }
     Invalidate();
 }
 
 bool TControl::Enabled() const noexcept {
-    return graphic_ ? enabled_ : IsWindowEnabled(Handle()) != FALSE;
+    return window_ ? IsWindowEnabled(window_.get()) != FALSE : enabled_;
 }
 
 void TControl::SetEnabled(bool enabled) {
-    if (!graphic_) {
-        EnableWindow(Handle(), enabled ? TRUE : FALSE);
+    if (window_) {
+        EnableWindow(window_.get(), enabled ? TRUE : FALSE);
     } else if (enabled != enabled_) {
         enabled_ = enabled;
         Invalidate();
@@ -365,12 +407,12 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 bool TControl::Visible() const noexcept {
-    return graphic_ ? visible_ : (GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+    return window_ ? (GetWindowLongPtrW(window_.get(), GWL_STYLE) & WS_VISIBLE) != 0 : visible_;
 }
 
 void TControl::SetVisible(bool visible) {
-    if (!graphic_) {
-        ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE);
+    if (window_) {
+        ShowWindow(window_.get(), visible ? SW_SHOWNA : SW_HIDE);
     } else if (visible != visible_) {
         visible_ = visible;
         Invalidate();
@@ -379,15 +421,15 @@ void TControl::SetVisible(bool visible) {
 
 void TControl::SetFocus() {
     if (!graphic_) {
-        ::SetFocus(Handle());
+        ::SetFocus(Handle());  // a control given the focus is used: it gets its window
     }
 }
 
 void TControl::Invalidate() {
     if (graphic_) {
         InvalidateRect(parent_, &rect_, FALSE);
-    } else {
-        InvalidateRect(Handle(), nullptr, FALSE);
+    } else if (window_) {
+        InvalidateRect(window_.get(), nullptr, FALSE);
     }
 }
 
@@ -452,8 +494,8 @@ void TControl::StartTimer(UINT_PTR id, UINT milliseconds) {
 void TControl::StopTimer(UINT_PTR id) {
     if (graphic_) {
         form_.Graphics().StopTimer(this, id);
-    } else if (Handle()) {
-        KillTimer(Handle(), id);
+    } else if (window_) {
+        KillTimer(window_.get(), id);
     }
 }
 

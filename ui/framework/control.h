@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,10 +76,22 @@ class TControl : public TWinControl {
     POINT OriginForChildren() const noexcept override;
     static TControl* FromHandle(HWND window) noexcept;
 
+    // The control's window. A windowed control gets it when it first comes
+    // into view or is first used: asking for it is using it. Null for a
+    // graphic control.
+    HWND Handle() const;
+    // The window if it has been made; null while it waits, or for a graphic control.
+    HWND WindowIfMade() const noexcept { return window_.get(); }
+    bool WaitsForWindow() const noexcept { return static_cast<bool>(makeWindow_); }
+    // Makes the window now if it waits for one.
+    void MakeWindow();
+
     bool IsGraphic() const noexcept { return graphic_; }
     // The window this control lies on: its own parent window, or for a
     // graphic control the window that paints it.
     HWND ParentWindow() const noexcept { return parent_; }
+    // The graphic panel the control was placed on, if any.
+    TControl* GraphicParent() const noexcept { return graphicParent_; }
     // The control's place in ParentWindow's client area, in device pixels.
     RECT BoundsRect() const;
     // The control's own area: (0, 0) to its size.
@@ -126,12 +139,16 @@ class TControl : public TWinControl {
   protected:
     TControl(TWinControl& parent, const ControlParams& params);
 
-    // Makes a control of a system class ("LISTBOX", "EDIT"...).
+    // Makes a control of a system class ("LISTBOX", "EDIT"...). Its window
+    // comes when the control is first in view or first used (Handle).
     void CreateSystemControl(const wchar_t* className, DWORD style, DWORD exStyle);
     // Makes a control of this program's own class, registered on first use
     // with the class styles given (CS_DBLCLKS for one that tells double-clicks).
     void CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle,
                              UINT classStyle = 0);
+    // The window has just been made: a control sets up what lives in it
+    // (item heights, themes, the text kept meanwhile).
+    virtual void WindowMade() {}
     // Makes the control a graphic one: no window, painted by its form.
     void CreateGraphicControl();
 
@@ -169,6 +186,10 @@ class TControl : public TWinControl {
     void Detach() noexcept;
     // The designed place at the form's DPI, in the parent window's client area.
     RECT DesignedRect() const;
+    // Keeps the recipe of the window until it is needed.
+    void WaitForWindow(DWORD style, std::function<void()> make);
+    // The style the window is made with: visible and enabled as kept meanwhile.
+    DWORD WindowStyle(DWORD style) const noexcept;
 
     TForm& form_;
     TControl* graphicParent_;  // the graphic panel this control lies on, if any
@@ -178,8 +199,10 @@ class TControl : public TWinControl {
     FontStyle fontStyle_;
     unique_hfont font_;
     bool subclassed_ = false;
-    WNDPROC originalProc_ = nullptr;  // the system class's, for a subclassed control
-    // A graphic control's state, which a window would otherwise hold.
+    WNDPROC originalProc_ = nullptr;    // the system class's, for a subclassed control
+    std::function<void()> makeWindow_;  // set while the window waits to be made
+    // A graphic control's state, which a window would otherwise hold; also a
+    // windowed control's until its window is made.
     bool graphic_ = false;
     RECT rect_{};
     std::wstring caption_;

@@ -96,8 +96,8 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (auto result = ReflectToControl(message, wParam, lParam)) {
         return *result;
     }
-    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && HasGraphicHints()) {
-        RelayToHints(Handle(), message, wParam, lParam);
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+        RelayPointerOverGraphics(message, wParam, lParam);
     }
     if (auto result = graphics_.HandleMessage(message, wParam, lParam)) {
         return *result;

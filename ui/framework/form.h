@@ -108,6 +108,9 @@ class TForm : public TWinControl {
     // The controls without a window of their own, which this form paints.
     GraphicControls& Graphics() noexcept { return graphics_; }
 
+    // The form's controls, windowed and graphic, in the order they were made.
+    const std::vector<TControl*>& Controls() const noexcept { return controls_; }
+
     // Book-keeping of the controls, done by TControl.
     int NextControlId() noexcept { return nextControlId_++; }
     void Register(TControl* control);
@@ -160,7 +163,8 @@ class TForm : public TWinControl {
     // Hints (form_hints.cpp).
     // Gives a control's hint to the tips' window.
     void AddTool(TControl* control);
-    bool HasGraphicHints() const noexcept;
+    // A pointer message of the form, for the tips of its graphic controls.
+    void RelayPointerOverGraphics(UINT message, WPARAM wParam, LPARAM lParam);
 
     FormParams params_;
     int dpi_ = 96;

@@ -49,7 +49,7 @@ void TForm::ApplyTabOrder() {
     // form's own, at the panel's place in the order.
     std::vector<std::pair<std::vector<int>, TControl*>> ordered;
     for (TControl* control : controls_) {
-        if (control->Handle()) {
+        if (control->WindowIfMade()) {
             std::vector<int> path = control->TabPath();
             std::replace(path.begin(), path.end(), -1, INT_MAX);
             ordered.emplace_back(std::move(path), control);
@@ -59,16 +59,17 @@ void TForm::ApplyTabOrder() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<HWND, HWND>> lastOfParent;  // parent, last child placed
     for (const auto& [path, control] : ordered) {
-        HWND parent = GetParent(control->Handle());
+        HWND window = control->WindowIfMade();
+        HWND parent = GetParent(window);
         auto last = std::find_if(lastOfParent.begin(), lastOfParent.end(),
                                  [parent](const auto& entry) { return entry.first == parent; });
         HWND after = last == lastOfParent.end() ? HWND_TOP : last->second;
-        SetWindowPos(control->Handle(), after, 0, 0, 0, 0,
+        SetWindowPos(window, after, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
         if (last == lastOfParent.end()) {
-            lastOfParent.emplace_back(parent, control->Handle());
+            lastOfParent.emplace_back(parent, window);
         } else {
-            last->second = control->Handle();
+            last->second = window;
         }
     }
 }

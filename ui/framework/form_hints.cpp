@@ -51,9 +51,18 @@ void TForm::MoveHint(TControl* control) {
     }
 }
 
-bool TForm::HasGraphicHints() const noexcept {
-    return std::any_of(hinted_.begin(), hinted_.end(),
-                       [](const TControl* control) { return control->IsGraphic(); });
+void TForm::RelayPointerOverGraphics(UINT message, WPARAM wParam, LPARAM lParam) {
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const bool overHinted =
+        std::any_of(hinted_.begin(), hinted_.end(), [&at](const TControl* control) {
+            const RECT bounds = control->BoundsRect();
+            return control->IsGraphic() && PtInRect(&bounds, at);
+        });
+    // The tips' window is made only once the pointer is over a graphic
+    // control with a hint; once made, it follows the pointer anywhere.
+    if (overHinted || hints_) {
+        RelayToHints(Handle(), message, wParam, lParam);
+    }
 }
 
 HWND TForm::HintWindow() {

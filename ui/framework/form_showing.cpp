@@ -32,7 +32,8 @@ void TForm::Show() {
         FitToShowingMonitor();
     }
     shownBefore_ = true;
-    lastFocus_ = nullptr;  // each showing starts at the first control
+    HideControlsOutOfView();  // the windows of the controls in view are made now
+    lastFocus_ = nullptr;     // each showing starts at the first control
     ShowWindow(Handle(), minimized ? SW_RESTORE : SW_SHOW);
     if (minimized) {
         FitToShowingMonitor();  // its place is known only now

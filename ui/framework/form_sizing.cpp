@@ -149,14 +149,20 @@ void TForm::HideControlsOutOfView() {
     const RECT client = ClientRectOf(Handle());
     bool focusLost = false;
     for (TControl* control : controls_) {
-        HWND window = control->Handle();
-        if (!window || GetParent(window) != Handle()) {
-            continue;  // graphic, or inside a windowed control: nothing for the keys
+        if (control->IsGraphic() || control->ParentWindow() != Handle()) {
+            continue;  // nothing for the keys, or in view as far as its parent is
         }
-        RECT rect = WindowRectOf(window);
-        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&rect), 2);
+        const RECT rect = control->BoundsRect();
         RECT shown{};
         const bool inView = IntersectRect(&shown, &rect, &client) != FALSE;
+        if (control->WaitsForWindow()) {
+            // Made once it comes into view of a form that shows (or is about to).
+            if (inView && shownBefore_) {
+                control->MakeWindow();
+            }
+            continue;
+        }
+        HWND window = control->WindowIfMade();
         const auto hidden = std::find(outOfView_.begin(), outOfView_.end(), window);
         if (!inView && hidden == outOfView_.end() && control->Visible()) {
             HWND focus = GetFocus();

@@ -109,9 +109,9 @@ LRESULT GraphicControls::SendPointer(TControl* control, UINT message, WPARAM wPa
                                      LPARAM lParam) const {
     const RECT bounds = control->BoundsRect();
     const POINT at = PointOf(lParam);
-    return control->Perform(message, wParam,
-                            MAKELPARAM(static_cast<short>(at.x - bounds.left),
-                                       static_cast<short>(at.y - bounds.top)));
+    return control->Perform(
+        message, wParam,
+        MAKELPARAM(static_cast<short>(at.x - bounds.left), static_cast<short>(at.y - bounds.top)));
 }
 
 void GraphicControls::TrackLeave() {
@@ -189,9 +189,9 @@ std::optional<LRESULT> GraphicControls::HandleMessage(UINT message, WPARAM wPara
             return std::nullopt;
         }
         case WM_TIMER: {
-            const auto timer = std::find_if(timers_.begin(), timers_.end(), [wParam](const Timer& t) {
-                return t.windowId == wParam;
-            });
+            const auto timer =
+                std::find_if(timers_.begin(), timers_.end(),
+                             [wParam](const Timer& t) { return t.windowId == wParam; });
             if (timer == timers_.end()) {
                 return std::nullopt;
             }
@@ -221,14 +221,18 @@ bool GraphicControls::HasCapture(const TControl* control) const noexcept {
 }
 
 void GraphicControls::StartTimer(TControl* control, UINT_PTR id, UINT milliseconds) {
-    auto timer = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) {
-        return t.control == control && t.id == id;
-    });
+    auto timer = std::find_if(timers_.begin(), timers_.end(),
+                              [&](const Timer& t) { return t.control == control && t.id == id; });
     if (timer == timers_.end()) {
         timers_.push_back({control, id, nextTimerId_++});
         timer = std::prev(timers_.end());
     }
     SetTimer(Window(), timer->windowId, milliseconds, nullptr);
+}
+
+bool GraphicControls::TimerRunning(const TControl* control, UINT_PTR id) const {
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const Timer& t) { return t.control == control && t.id == id; });
 }
 
 void GraphicControls::StopTimer(const TControl* control, UINT_PTR id) {

@@ -44,12 +44,13 @@ class GraphicControls {
     bool HasCapture(const TControl* control) const noexcept;
     void StartTimer(TControl* control, UINT_PTR id, UINT milliseconds);
     void StopTimer(const TControl* control, UINT_PTR id);
+    bool TimerRunning(const TControl* control, UINT_PTR id) const;
 
   private:
     struct Timer {
         TControl* control;
-        UINT_PTR id;         // the control's own number for it
-        UINT_PTR windowId;   // the window's timer
+        UINT_PTR id;        // the control's own number for it
+        UINT_PTR windowId;  // the window's timer
     };
 
     // Hands a pointer message to a control, the position made its own.
