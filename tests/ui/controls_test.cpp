@@ -8,6 +8,7 @@
 #include "ui/controls/label.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/memo.h"
+#include "ui/controls/panel.h"
 #include "ui/controls/reactive_label.h"
 #include "ui/controls/roto_label.h"
 #include "ui/resource_ids.h"
@@ -190,6 +191,85 @@ TEST_F(ControlsTest, LabelsTakeADoubleClickAsOneClick) {
         EXPECT_EQ(GetCapture(), nullptr);
         WaitOutDoubleClickTime();
     }
+}
+
+// Graphic controls are painted by their form in the order they were made, each
+// within its bounds, and the pointer goes to the topmost one that takes it.
+TEST_F(ControlsTest,
+       GraphicControlsArePaintedInOrderWithinTheirBoundsAndTheTopmostTakesThePointer) {
+    const FontStyle red{.name = L"Arial", .height = -16, .bold = true, .color = RGB(255, 0, 0)};
+    TPanel panel(*Host, {.bounds = {20, 20, 120, 60}});
+    // Its text runs on far past its bounds.
+    TLabel under(
+        panel,
+        {.control = {.bounds = {10, 10, 100, 24}, .caption = L"WWWWWWWWWWWWWWWWWWWW", .font = red},
+         .alignment = TextAlignment::Center});
+    TLabel over(*Host, {.control = {.bounds = {90, 30, 60, 20}}, .color = RGB(0, 160, 0)});
+    int underClicks = 0;
+    int overClicks = 0;
+    under.OnClick = [&] { ++underClicks; };
+    over.OnClick = [&] { ++overClicks; };
+    EXPECT_EQ(under.WindowIfMade(), nullptr);
+    EXPECT_EQ(ThreadWindows(), std::vector<HWND>{Host->Handle()}) << "no window for any of them";
+
+    const Picture shown = Picture::Shown(Host->Handle());
+    auto at = [&](int x, int y) { return shown.At(Host->Scale(x), Host->Scale(y)); };
+    const RECT underOnly{Host->Scale(30), Host->Scale(30), Host->Scale(90), Host->Scale(54)};
+    EXPECT_GT(shown.CountOtherThan(GetSysColor(COLOR_BTNFACE), underOnly), 0) << "its text shows";
+    EXPECT_EQ(at(120, 40), RGB(0, 160, 0)) << "the later control is painted over the earlier";
+    int redOutside = 0;
+    for (int x = Host->Scale(131); x < Host->Scale(140); ++x) {
+        for (int y = Host->Scale(30); y < Host->Scale(54); ++y) {
+            redOutside += Reddish(shown.At(x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(redOutside, 0) << "the text is clipped to its label";
+    EXPECT_EQ(at(20, 70), GetSysColor(COLOR_3DHILIGHT)) << "the panel's raised edge, left";
+
+    auto controlAt = [](int x, int y) {
+        return Host->Graphics().At({Host->Scale(x), Host->Scale(y)});
+    };
+    EXPECT_EQ(controlAt(120, 40), &over);
+    EXPECT_EQ(controlAt(40, 40), &under);
+    EXPECT_EQ(controlAt(25, 75), nullptr) << "a panel lets the pointer through";
+    ClickAt(Host->Handle(), {Host->Scale(120), Host->Scale(40)});
+    ClickAt(Host->Handle(), {Host->Scale(40), Host->Scale(40)});
+    EXPECT_EQ(overClicks, 1);
+    EXPECT_EQ(underClicks, 1);
+}
+
+// A windowed control out of view has no window yet; meanwhile it keeps its
+// lines, caret and state, and has them once it comes into view.
+TEST_F(ControlsTest, AControlOutOfViewGetsItsWindowWhenItComesIntoViewWithWhatItKept) {
+    TMemo memo(*Host,
+               {.control = {.bounds = {420, 10, 150, 80}, .caption = L"design", .tabOrder = 0},
+                .readOnly = true,
+                .wordWrap = false});
+    TMemo inView(*Host, {.control = {.bounds = {10, 10, 150, 80}, .tabOrder = 1}});
+    EXPECT_TRUE(PumpUntil([&] { return inView.WindowIfMade() != nullptr; }))
+        << "one in view gets its window on a form already shown";
+    memo.Clear();
+    memo.AppendLine(L"  G  <=>  C:\\One");
+    memo.AppendLine(L"  H  <=>  C:\\Two");
+    memo.SetEnabled(false);
+    EXPECT_EQ(memo.LineCount(), 2);
+    EXPECT_EQ(memo.Text(), L"  G  <=>  C:\\One\r\n  H  <=>  C:\\Two\r\n");
+    PumpUntil([] { return false; }, 50ms);
+    EXPECT_EQ(memo.WindowIfMade(), nullptr) << "asked nothing that needs its window";
+
+    Host->SetWidth(Host->Scale(700));
+    HWND window = memo.WindowIfMade();
+    ASSERT_NE(window, nullptr) << "made once in view";
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(IsWindowEnabled(window));
+    EXPECT_EQ(WindowText(window), L"  G  <=>  C:\\One\r\n  H  <=>  C:\\Two\r\n");
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(end, static_cast<DWORD>(memo.Text().size())) << "the caret after the last line";
+    EXPECT_EQ(memo.LineCount(), 2);
+    EXPECT_EQ(GetWindow(window, GW_HWNDNEXT), inView.WindowIfMade()) << "first in the tab order";
 }
 
 class CheckListTest : public ControlsTest {

@@ -339,6 +339,43 @@ TEST_F(MainWindowTest, TheRemoveButtonsHintShowsWhereThePointerRests) {
     EXPECT_TRUE(PumpUntil([] { return !IsWindowVisible(Form1->HintWindow()); }));
 }
 
+// The labels and panels are painted by the window; of the rest, the narrow
+// start makes windows only for the two lists in view. The listing side gets
+// its windows when the user widens the window, in the tab order.
+TEST_F(MainWindowTest, TheNarrowStartMakesWindowsOnlyForTheListsInView) {
+    CreateForms();
+    ShowMainForm();
+    auto children = [] {
+        std::vector<HWND> found;
+        for (HWND child = GetWindow(Form1->Handle(), GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            found.push_back(child);
+        }
+        return found;
+    };
+    TForm1& f = *Form1;
+    EXPECT_EQ(children(),
+              (std::vector<HWND>{f.ListBox1.WindowIfMade(), f.CheckListBox1.WindowIfMade()}));
+    EXPECT_NE(f.ListBox1.WindowIfMade(), nullptr);
+    EXPECT_EQ(f.Memo1.LineCount(), 0);
+    for (const TControl* waiting :
+         std::initializer_list<const TControl*>{&f.Memo1, &f.BitBtn1, &f.Edit1}) {
+        EXPECT_TRUE(waiting->WaitsForWindow()) << waiting->Caption();
+    }
+
+    ClickAt(f.ReactiveLabel1);
+    ASSERT_EQ(f.Width(), Scaled(TForm1::kWideWidth));
+    EXPECT_EQ(children(), (std::vector<HWND>{f.ListBox1.WindowIfMade(),
+                                             f.CheckListBox1.WindowIfMade(), f.Memo1.WindowIfMade(),
+                                             f.BitBtn1.WindowIfMade(), f.Edit1.WindowIfMade()}));
+    for (HWND made : children()) {
+        EXPECT_NE(made, nullptr);
+        EXPECT_TRUE(IsWindowVisible(made)) << ClassName(made);
+    }
+    EXPECT_EQ(WindowText(f.BitBtn1.WindowIfMade()), L"Удалить выделенный диск");
+    EXPECT_EQ(WindowText(f.Memo1.WindowIfMade()), L"") << "cleared at start, before its window";
+}
+
 TEST_F(MainWindowTest, TabWalksTheControlsInTheirTabOrder) {
     CreateForms();
     ShowMainForm();

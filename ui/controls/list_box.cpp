@@ -18,8 +18,8 @@ void TListBox::Create(const ListBoxParams& params, DWORD extraStyle) {
     DWORD style = WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | extraStyle;
     style |= params.sorted ? LBS_SORT : 0;
     style |= params.control.tabOrder >= 0 ? WS_TABSTOP : 0;
-    CreateSystemControl(L"LISTBOX", style, WS_EX_CLIENTEDGE);
     itemHeight_ = params.itemHeight;
+    CreateSystemControl(L"LISTBOX", style, WS_EX_CLIENTEDGE);
 }
 
 void TListBox::WindowMade() {

@@ -13,6 +13,7 @@ using detail::ClientRectOf;
 using detail::FormStyle;
 using detail::kCheckActivationAfterMinimize;
 using detail::kFormExStyle;
+using detail::kMakeControlsInView;
 using detail::WindowRectOf;
 
 constexpr wchar_t kFormClass[] = L"KorvaneForm";
@@ -135,6 +136,9 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 OnShown();
             }
             break;  // the default sends WM_SIZE and WM_MOVE
+        case kMakeControlsInView:
+            HideControlsOutOfView();
+            return 0;
         case kCheckActivationAfterMinimize:
             CheckActivationAfterMinimize();
             return 0;
@@ -204,6 +208,9 @@ int TForm::ClientHeight() const {
 
 void TForm::Register(TControl* control) {
     controls_.push_back(control);
+    if (shownBefore_ && control->WaitsForWindow()) {
+        PostMessageW(Handle(), kMakeControlsInView, 0, 0);
+    }
 }
 
 void TForm::Unregister(TControl* control) noexcept {

@@ -10,6 +10,9 @@ namespace korvane::ui::detail {
 inline constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 // Posted by a secondary form to itself once it is minimised.
 inline constexpr UINT kCheckActivationAfterMinimize = WM_APP + 1;
+// Posted once a control waiting for its window was made on a form already
+// shown: made when in view, after its constructor is done.
+inline constexpr UINT kMakeControlsInView = WM_APP + 2;
 
 inline DWORD FormStyle(const FormParams& params) {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
