@@ -98,7 +98,7 @@ TControl::~TControl() {
     if (graphic_) {
         form_.RemoveHint(this);
         form_.Graphics().Remove(this);
-        InvalidateRect(parent_, &rect_, FALSE);
+        Invalidate();  // its area shows what lies beneath
     } else if (window_) {
         form_.RemoveHint(this);
         Detach();
@@ -175,7 +175,7 @@ void TControl::ChangeDpi() {
     unique_hfont font = CreateFontFor(fontStyle_, form_.Dpi());
     if (graphic_) {
         font_ = std::move(font);
-        InvalidateRect(parent_, &rect_, FALSE);
+        Invalidate();
         rect_ = DesignedRect();
         form_.MoveHint(this);
         Invalidate();
@@ -427,7 +427,11 @@ void TControl::SetFocus() {
 
 void TControl::Invalidate() {
     if (graphic_) {
-        InvalidateRect(parent_, &rect_, FALSE);
+        // A hidden window is painted whole when shown: nothing to ask of the
+        // system (under Wine a round trip to its server) before then.
+        if (IsWindowVisible(parent_)) {
+            InvalidateRect(parent_, &rect_, FALSE);
+        }
     } else if (window_) {
         InvalidateRect(window_.get(), nullptr, FALSE);
     }
