@@ -139,6 +139,8 @@ goal_rows = [
      spread(vs_empty), met(vs_empty[1] <= 1.25)),
     ("Start to idle main window, against the system yardstick", "at most 1.15x",
      spread(vs_system), met(vs_system[1] <= 1.15)),
+    ("Start to idle main window, against the controls yardstick", "at most 1.15x",
+     spread(vs_controls), met(vs_controls[1] <= 1.15)),
     ("Listing of the crowded key, against the names-only loop", "at most 1.1x",
      spread(list_vs_names), met(list_vs_names[1] <= 1.10)),
     ("`korvane.exe` as shipped", "at most 512 KiB",
