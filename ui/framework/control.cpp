@@ -33,30 +33,6 @@ void RememberControl(HWND window, TControl* control) {
     }
 }
 
-void RegisterCustomClass(const wchar_t* className, WNDPROC procedure, UINT classStyle) {
-    WNDCLASSEXW existing{sizeof existing};
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &existing)) {
-        return;
-    }
-    // No background brush: these controls paint every pixel themselves.
-    WNDCLASSEXW windowClass{sizeof windowClass};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW | classStyle;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = className;
-    RegisterClassExW(&windowClass);
-}
-
-// Whether a window has a frame or scroll bars, drawn outside its client area.
-bool HasNonClientArea(HWND window) {
-    const auto style = GetWindowLongPtrW(window, GWL_STYLE);
-    const auto exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
-    return (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_HSCROLL | WS_VSCROLL)) != 0 ||
-           (exStyle &
-            (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME)) != 0;
-}
-
 }  // namespace
 
 std::optional<LRESULT> ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -110,14 +86,11 @@ HWND TControl::WindowForChildren() const noexcept {
     return graphic_ ? parent_ : Handle();
 }
 
-POINT TControl::OriginForChildren() const noexcept {
-    return graphic_ ? POINT{rect_.left, rect_.top} : POINT{0, 0};
-}
-
 RECT TControl::DesignedRect() const {
     // A graphic panel's place, then the control's own: each scaled on its own,
     // so a control lands on the same pixel whatever holds it.
-    const POINT origin = graphicParent_ ? graphicParent_->OriginForChildren() : POINT{0, 0};
+    const POINT origin =
+        graphicParent_ ? POINT{graphicParent_->rect_.left, graphicParent_->rect_.top} : POINT{0, 0};
     const Bounds& b = params_.bounds;
     const int left = origin.x + Scale(b.left);
     const int top = origin.y + Scale(b.top);
@@ -208,19 +181,6 @@ void TControl::CreateSystemControl(const wchar_t* className, DWORD style, DWORD 
     });
 }
 
-void TControl::CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle,
-                                   UINT classStyle) {
-    RegisterCustomClass(className, CustomProc, classStyle);
-    WaitForWindow(style, [this, className, style, exStyle] {
-        const RECT place = DesignedRect();
-        // The window procedure keeps the window (WM_NCCREATE).
-        CreateWindowExW(exStyle, className, caption_.c_str(), WindowStyle(style), place.left,
-                        place.top, place.right - place.left, place.bottom - place.top, parent_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextControlId())),
-                        GetModuleHandleW(nullptr), this);
-    });
-}
-
 void TControl::WaitForWindow(DWORD style, std::function<void()> make) {
     // Until the window is made, the control keeps what it would hold.
     caption_ = params_.caption;
@@ -280,24 +240,9 @@ void TControl::Detach() noexcept {
     if (const auto found = FindControl(window); found != Controls().end()) {
         Controls().erase(found);
     }
-    // A subclassed window keeps SubclassProc, which passes whatever still
-    // comes to the class's own procedure.
+    // The window keeps SubclassProc, which passes whatever still comes to the
+    // class's own procedure.
     subclassed_ = false;
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-}
-
-LRESULT CALLBACK TControl::CustomProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<TControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_.reset(window);
-    }
-    auto* self = reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) {
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return self->Dispatch(message, wParam, lParam);
 }
 
 LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -322,27 +267,7 @@ LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         form_.RelayToHints(Handle(), message, wParam, lParam);
     }
     LRESULT result = 0;
-    Guarded([&] {
-        if (!subclassed_ && message == WM_ERASEBKGND) {
-            result = 1;
-        } else if (!subclassed_ && message == WM_NCPAINT && !HasNonClientArea(Handle())) {
-            // Nothing to draw there; the system's handling would still take a
-            // device context for it, a costly round trip under Wine.
-            result = 0;
-        } else if (!subclassed_ && message == WM_PAINT) {
-            PaintBuffer buffer(Handle());
-            Paint(buffer.dc(), buffer.client());
-        } else if (!subclassed_ && message == WM_PRINTCLIENT) {
-            RECT client{};
-            GetClientRect(Handle(), &client);
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            const int saved = SaveDC(dc);  // the caller's DC is left as it was
-            Paint(dc, client);
-            RestoreDC(dc, saved);
-        } else {
-            result = WindowProc(message, wParam, lParam);
-        }
-    });
+    Guarded([&] { result = WindowProc(message, wParam, lParam); });
     return result;
 }
 

@@ -39,12 +39,9 @@ class TWinControl {
     // The window's text: a form's title, a control's caption.
     virtual std::wstring Caption() const;
 
-    // Where the controls made on this one live: the window they are children
-    // of, and the device point of that window's client area that their
-    // design bounds start from. A graphic panel hands its children to its
-    // own parent's window, shifted by its place.
+    // The window the controls made on this one are children of. A graphic
+    // panel hands its controls to its own parent's window, shifted by its place.
     virtual HWND WindowForChildren() const noexcept { return Handle(); }
-    virtual POINT OriginForChildren() const noexcept { return {0, 0}; }
     virtual TControl* AsControl() noexcept { return nullptr; }
 
   protected:
@@ -61,8 +58,8 @@ struct ControlParams {
 };
 
 // A control inside a form or a panel. A windowed control has a window of its
-// own: controls of the system's classes are subclassed (their window procedure
-// replaced), controls drawn here have their own class. A graphic control has
+// own, of a system class, subclassed (its window procedure replaced). A
+// graphic control has
 // none: the form it lies on paints it, clipped to its bounds, and hands it the
 // pointer's messages in its own client coordinates (see GraphicControls).
 // Either way the messages arrive at WindowProc.
@@ -73,7 +70,6 @@ class TControl : public TWinControl {
     TForm& Form() noexcept override { return form_; }
     TControl* AsControl() noexcept override { return this; }
     HWND WindowForChildren() const noexcept override;
-    POINT OriginForChildren() const noexcept override;
     static TControl* FromHandle(HWND window) noexcept;
 
     // The control's window. A windowed control gets it when it first comes
@@ -132,8 +128,8 @@ class TControl : public TWinControl {
     // Whether a graphic control takes the pointer; one that does not lets it
     // through to what lies beneath.
     virtual bool TakesPointer() const noexcept { return false; }
-    // Draws a control of the program's own class or a graphic control, every
-    // pixel of it, with (0, 0) at its top-left corner.
+    // Draws a graphic control, every pixel of it, with (0, 0) at its top-left
+    // corner.
     void PaintTo(HDC dc) { Paint(dc, ClientRect()); }
 
   protected:
@@ -142,10 +138,6 @@ class TControl : public TWinControl {
     // Makes a control of a system class ("LISTBOX", "EDIT"...). Its window
     // comes when the control is first in view or first used (Handle).
     void CreateSystemControl(const wchar_t* className, DWORD style, DWORD exStyle);
-    // Makes a control of this program's own class, registered on first use
-    // with the class styles given (CS_DBLCLKS for one that tells double-clicks).
-    void CreateCustomControl(const wchar_t* className, DWORD style, DWORD exStyle,
-                             UINT classStyle = 0);
     // The window has just been made: a control sets up what lives in it
     // (item heights, themes, the text kept meanwhile).
     virtual void WindowMade() {}
@@ -154,8 +146,8 @@ class TControl : public TWinControl {
 
     // This control's messages; the default passes them to the class's own handling.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    // Draws a control of the program's own class, every pixel of it: on the
-    // screen through a buffer (no background erase), or into a printing DC.
+    // Draws a graphic control, every pixel of it: its form calls this while
+    // painting, on the screen through its buffer or into a printing DC.
     virtual void Paint(HDC dc, const RECT& client);
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -179,7 +171,6 @@ class TControl : public TWinControl {
     const ControlParams& Params() const noexcept { return params_; }
 
   private:
-    static LRESULT CALLBACK CustomProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void Attach();

@@ -137,7 +137,7 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;  // the default sends WM_SIZE and WM_MOVE
         case kMakeControlsInView:
-            HideControlsOutOfView();
+            FitControlsToView();
             return 0;
         case kCheckActivationAfterMinimize:
             CheckActivationAfterMinimize();

@@ -140,8 +140,9 @@ class TForm : public TWinControl {
     void FitToShowingMonitor();
     void CenterOnScreen();
     // Controls wholly outside the client area are hidden, so that no key
-    // reaches them, and shown again once they are back in it.
-    void HideControlsOutOfView();
+    // reaches them, and shown again once they are back in it; a control
+    // still waiting for its window gets it once in view of a shown form.
+    void FitControlsToView();
 
     // Showing, minimising and activation (form_showing.cpp).
     void OnShown();

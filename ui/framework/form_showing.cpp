@@ -32,8 +32,8 @@ void TForm::Show() {
         FitToShowingMonitor();
     }
     shownBefore_ = true;
-    HideControlsOutOfView();  // the windows of the controls in view are made now
-    lastFocus_ = nullptr;     // each showing starts at the first control
+    FitControlsToView();   // the windows of the controls in view are made now
+    lastFocus_ = nullptr;  // each showing starts at the first control
     ShowWindow(Handle(), minimized ? SW_RESTORE : SW_SHOW);
     if (minimized) {
         FitToShowingMonitor();  // its place is known only now
@@ -120,7 +120,7 @@ void TForm::OnSized(WPARAM kind) {
         }
         return;
     }
-    HideControlsOutOfView();
+    FitControlsToView();
     if (minimized_) {
         minimized_ = false;
         if (isMain) {

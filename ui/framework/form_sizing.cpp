@@ -145,7 +145,7 @@ void TForm::SetHeight(int height) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::HideControlsOutOfView() {
+void TForm::FitControlsToView() {
     const RECT client = ClientRectOf(Handle());
     bool focusLost = false;
     for (TControl* control : controls_) {

@@ -26,7 +26,6 @@ class GraphicControls {
 
     void Add(TControl* control);
     void Remove(TControl* control) noexcept;
-    bool Empty() const noexcept { return controls_.empty(); }
 
     // Paints the visible ones that meet area, over a background already there.
     void Paint(HDC dc, const RECT& area) const;
@@ -37,7 +36,6 @@ class GraphicControls {
     // The topmost visible, enabled control at a point of the window's client
     // area that takes the pointer; null when none.
     TControl* At(POINT point) const;
-    TControl* Hovered() const noexcept { return hovered_; }
 
     void Capture(TControl* control);
     void Release(const TControl* control);

@@ -66,7 +66,6 @@ class PaintBuffer {
     PaintBuffer& operator=(const PaintBuffer&) = delete;
 
     HDC dc() const noexcept { return memory_ ? memory_.get() : paint_.hdc; }
-    const RECT& client() const noexcept { return client_; }
     // The part of the client area to paint this time.
     const RECT& area() const noexcept { return paint_.rcPaint; }
 
