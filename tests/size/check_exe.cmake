@@ -13,16 +13,12 @@ if(size GREATER LIMIT)
                       "look at what is linked in (a map file, nm --size-sort)")
 endif()
 
-# Reads a little-endian unsigned number of `bytes` bytes at `offset`.
+include(${CMAKE_CURRENT_LIST_DIR}/../little_endian.cmake)
+
+# Reads a little-endian unsigned number of `bytes` bytes at `offset` of the exe.
 function(read_le offset bytes out)
   file(READ "${EXE}" hex OFFSET ${offset} LIMIT ${bytes} HEX)
-  set(value 0)
-  math(EXPR last "${bytes} - 1")
-  foreach(i RANGE ${last} 0 -1)
-    math(EXPR at "${i} * 2")
-    string(SUBSTRING "${hex}" ${at} 2 byte)
-    math(EXPR value "${value} * 256 + 0x${byte}")
-  endforeach()
+  little_endian("${hex}" 0 ${bytes} value)
   set(${out} ${value} PARENT_SCOPE)
 endfunction()
 
