@@ -51,8 +51,9 @@ void ModalState::Release() noexcept {
     if (GetForegroundWindow() != active_) {
         SetForegroundWindow(active_);
     }
-    if (TForm* form = TForm::FromHandle(active_)) {
-        form->RestoreFocus(focus_);
+    // Only a form of the program keeps a TForm behind its window.
+    if (Application && Application->IsForm(active_)) {
+        TForm::FromHandle(active_)->RestoreFocus(focus_);
     }
     if (Application) {
         Application->HoldActivation();
