@@ -13,6 +13,10 @@ namespace korvane {
 
 namespace {
 
+// How long the elevated run, once consented to, may take to write or delete
+// its one value. Ending meanwhile, the program still waits this long.
+constexpr std::chrono::seconds kElevatedRunLimit{60};
+
 std::wstring ModuleFileName() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -102,7 +106,7 @@ ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
     }
     const unique_kernel_handle process(request.hProcess);
     DWORD exitCode = 1;
-    if (!process || !wait(process.get(), std::chrono::milliseconds(INFINITE)) ||
+    if (!process || !wait(process.get(), kElevatedRunLimit) ||
         !GetExitCodeProcess(process.get(), &exitCode)) {
         return ElevationOutcome::Failed;
     }

@@ -20,11 +20,13 @@ unique_kernel_handle StartSystemCommand(const std::wstring& commandLine) {
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOW;
+    // No console: the program waits for the command and tells the outcome
+    // itself. A console would open in the user's terminal (Windows Terminal
+    // on Windows 11), possibly only once the command has ended, and take the
+    // foreground from the window the user works in, or from a consent prompt.
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started)) {
+    if (!CreateProcessW(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started)) {
         return {};
     }
     unique_kernel_handle thread(started.hThread);

@@ -9,8 +9,8 @@
 
 namespace korvane {
 
-// Starts a command line such as "subst X: C:\Temp" with a shown window and
-// goes on at once: nothing waits for it or looks at how it ended.
+// Starts a command line such as "subst X: C:\Temp" without a console window
+// and goes on at once: nothing waits for it or looks at how it ended.
 void RunCommand(const std::wstring& commandLine);
 
 // Waits for a process (or another waitable handle) to end, at most limit;

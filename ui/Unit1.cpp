@@ -10,6 +10,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/framework/message_box.h"
+#include "ui/framework/modal_state.h"
 
 namespace korvane::ui {
 
@@ -119,7 +120,13 @@ TForm1::TForm1(MainWindowServices services)
 
 void TForm1::FormCreate() {
     AppRegistry = std::make_unique<Win32Registry>();
-    startup_ = std::make_unique<StartupChanges>(*AppRegistry, services_.elevate);
+    // The windows are deaf from before the consent is asked until the elevated
+    // run has ended: no click or key reaches them while Windows asks.
+    startup_ = std::make_unique<StartupChanges>(*AppRegistry,
+                                                [this](const std::vector<std::wstring>& arguments) {
+                                                    ModalState modal;
+                                                    return services_.elevate(arguments);
+                                                });
     for (const std::wstring& letter : InstalledLetters(services_.driveMask())) {
         ListBox1.AddItem(letter);
     }
@@ -222,6 +229,12 @@ void TForm1::Memo1Click() {
 }
 
 void TForm1::BitBtn1Click() {
+    // A second press while a change is under way (a message reaches a
+    // disabled window too) does nothing.
+    if (ChangeUnderWay()) {
+        return;
+    }
+    const ChangeInHand change(*this);
     const int lineCount = Memo1.LineCount();
     const int caretLine = Memo1.CaretLine();
     SelectedLetter = LetterOfLine(Memo1.Line(caretLine));
@@ -256,7 +269,7 @@ void TForm1::BitBtn1Click() {
         CheckListBox1.AddItem(SelectedLetter);
     }
     // Not active now, or already gone: the entry is removed all the same.
-    // Waited for, so that the window is given back once subst's console closes.
+    // Waited for, so that the window takes no second change meanwhile.
     RunCommandAndWait(UnmapCommand(SelectedLetter), kSubstLimit, WaitKeepingWindowsPainted);
     Edit1.SetText(L"");
 }

@@ -75,9 +75,24 @@ class TForm1 : public TForm {
     // The start-up entries, changed with the user's rights or one elevated run.
     StartupChanges& Startup() { return *startup_; }
 
+    // One change at a time: a creation or a removal (subst, the consent, the
+    // elevated run) is under way from its start until it is done.
+    bool ChangeUnderWay() const noexcept { return changeUnderWay_; }
+    class ChangeInHand {
+      public:
+        explicit ChangeInHand(TForm1& form) : form_(form) { form_.changeUnderWay_ = true; }
+        ~ChangeInHand() { form_.changeUnderWay_ = false; }
+        ChangeInHand(const ChangeInHand&) = delete;
+        ChangeInHand& operator=(const ChangeInHand&) = delete;
+
+      private:
+        TForm1& form_;
+    };
+
   private:
     MainWindowServices services_;
     std::unique_ptr<StartupChanges> startup_;
+    bool changeUnderWay_ = false;
 };
 
 extern TForm1* Form1;

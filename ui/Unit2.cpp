@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "core/commands.h"
-#include "core/error.h"
 #include "core/folder_path.h"
 #include "core/listing_lines.h"
 #include "platform/drives.h"
@@ -13,6 +12,7 @@
 #include "ui/Unit1.h"
 #include "ui/framework/application.h"
 #include "ui/framework/message_box.h"
+#include "ui/framework/modal_state.h"
 #include "ui/resource_ids.h"
 
 namespace korvane::ui {
@@ -132,9 +132,10 @@ void TForm2::ShowForName(const std::wstring& letter) {
 }
 
 void TForm2::HoldFreeNames() {
+    // Exactly this window's name ticked: one ticked meanwhile goes again.
     TCheckListBox& freeNames = Form1->CheckListBox1;
-    if (const int index = freeNames.IndexOf(chosenName_); index >= 0) {
-        freeNames.SetChecked(index, true);
+    for (int index = 0, count = freeNames.Count(); index < count; ++index) {
+        freeNames.SetChecked(index, freeNames.Item(index) == chosenName_);
     }
     freeNames.SetEnabled(false);
 }
@@ -149,7 +150,15 @@ void TForm2::FormCloseQuery(bool& canClose) {
 }
 
 void TForm2::BitBtn1Click() {
-    if (const auto folder = BrowseForFolder(Form1->Handle(), kBrowseTitle)) {
+    std::optional<std::wstring> folder;
+    {
+        // Modal to both windows: the browser disables its owner, the modal
+        // state the main window. Released before the refusal's box below.
+        ModalState modal(Handle());
+        folder = BrowseForFolder(Handle(), kBrowseTitle);
+    }
+    FocusPath();
+    if (folder) {
         // A folder without a path of its own comes back as "".
         if (const auto refusal = FormRefusal(chosenName_, WithoutTrailingBackslash(*folder))) {
             ShowMessage(*refusal);
@@ -157,10 +166,15 @@ void TForm2::BitBtn1Click() {
             Edit1.SetText(*folder);
         }
     }
-    FocusAgain();
 }
 
 void TForm2::BitBtn2Click() {
+    // A second press while a change is under way (a message reaches a
+    // disabled window too) does nothing.
+    if (Form1->ChangeUnderWay()) {
+        return;
+    }
+    const TForm1::ChangeInHand change(*Form1);
     // What the user meant, as it must read at every log-on: no surrounding
     // quotes or spaces, a full path, no trailing backslash.
     const std::wstring folder = FolderFromTyped(Edit1.Text());
@@ -229,14 +243,16 @@ bool TForm2::MapChosenFolder(const std::wstring& folder) {
     return true;
 }
 
-void TForm2::FocusAgain() {
-    if (GetActiveWindow() == Handle()) {
+void TForm2::FocusPath() {
+    // Closed or minimised meanwhile (by a message, or with the main window
+    // from the taskbar): it is not brought back for this.
+    if (!Visible() || IsIconic(Handle()) || !IsWindowEnabled(Handle())) {
         return;
     }
-    if (!Visible() || !IsWindowEnabled(Handle())) {
-        throw Error(L"Cannot focus a disabled or invisible window");
+    if (GetActiveWindow() != Handle()) {
+        SetForegroundWindow(Handle());
     }
-    SetActiveWindow(Handle());
+    Edit1.SetFocus();
 }
 
 }  // namespace korvane::ui

@@ -41,7 +41,8 @@ class TForm2 : public TForm {
     bool MapChosenFolder(const std::wstring& folder);
     // The free-name list as while the window is open: its name ticked, locked.
     void HoldFreeNames();
-    void FocusAgain();
+    // The path box has the keys again, after the browser.
+    void FocusPath();
 
     std::wstring chosenName_;
 };

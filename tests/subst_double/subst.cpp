@@ -48,20 +48,26 @@ bool DriveExists(wchar_t letter) {
 
 }  // namespace
 
-// Started by the window program, the system's subst gets a console window of
-// its own, which takes the activation while it runs. A test program's console
-// is hidden and shared with its children: when KORVANE_SUBST_OWN_CONSOLE is
-// set, the stand-in opens a console window of its own, as the real one has.
-void OpenOwnConsole() {
-    if (GetEnvironmentVariableW(L"KORVANE_SUBST_OWN_CONSOLE", nullptr, 0) == 0) {
+// When KORVANE_SUBST_CONSOLE_LOG names a file, the stand-in appends whether
+// it was started with a console window ("console") or without ("none").
+void LogConsole() {
+    wchar_t logPath[MAX_PATH];
+    if (!GetEnvironmentVariableW(L"KORVANE_SUBST_CONSOLE_LOG", logPath, MAX_PATH)) {
         return;
     }
-    FreeConsole();
-    AllocConsole();
+    const std::string line = GetConsoleWindow() ? "console\n" : "none\n";
+    const korvane::unique_file file(CreateFileW(logPath, FILE_APPEND_DATA,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) {
+        DWORD written = 0;
+        WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    }
 }
 
 // A subst that goes wrong once the drive is there: KORVANE_SUBST_AFTER_MAPPING
-// "fail" reports a failure all the same, "hang" never ends.
+// "fail" reports a failure all the same, "hang" never ends; "slow" succeeds
+// after two seconds.
 int AfterMapping() {
     wchar_t then[16] = {};
     GetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", then, 16);
@@ -71,11 +77,14 @@ int AfterMapping() {
     if (std::wstring(then) == L"hang") {
         Sleep(INFINITE);
     }
+    if (std::wstring(then) == L"slow") {
+        Sleep(2000);
+    }
     return 0;
 }
 
 int main() {
-    OpenOwnConsole();
+    LogConsole();
     LogCommandLine();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);

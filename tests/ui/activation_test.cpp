@@ -1,9 +1,14 @@
 // The window the user worked in is active again after each wait for a
-// process: subst's console window takes the activation while it runs, and
-// when it closes the program's window must have it back (with the focus on
-// the same control), a box shown afterwards must take Return, and a consent
-// prompt must come from the program in the foreground.
+// process (with the focus on the same control), a box shown afterwards takes
+// Return, and a consent prompt comes from the program in the foreground while
+// none of its windows takes input. One change at a time: a second OK during a
+// change does nothing. A user who goes to another program meanwhile is left
+// there.
 #include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include "core/listing_lines.h"
 #include "platform/drives.h"
@@ -14,24 +19,14 @@ namespace {
 
 class ActivationTest : public ApplicationTest {
   protected:
-    // subst's console window comes and goes as it does for the window program.
-    void SetUp() override {
-        ApplicationTest::SetUp();
-        SetEnvironmentVariableW(L"KORVANE_SUBST_OWN_CONSOLE", L"1");
-    }
-    void TearDown() override {
-        SetEnvironmentVariableW(L"KORVANE_SUBST_OWN_CONSOLE", nullptr);
-        ApplicationTest::TearDown();
-    }
-
     void StartWithRealDrives() {
         CreateForms(LogicalDriveMask());
         ShowMainForm();
     }
     static std::wstring FreeName() { return RealFreeNames().back(); }
 
-    // What the user sees once subst's console is gone and the display's late
-    // events are in: this window in front, the focus on that control.
+    // What the user sees once the wait is over and the display's late events
+    // are in: this window in front, the focus on that control.
     static void ExpectActive(HWND window, HWND focus) {
         const auto active = [&] { return GetForegroundWindow() == window && GetFocus() == focus; };
         EXPECT_TRUE(SettlesOn(active))
@@ -92,6 +87,8 @@ TEST_F(ActivationTest, ARefusalAfterTheRollbackTakesReturnAndGivesThePathBoxBack
               (std::vector<std::vector<std::wstring>>{{L"/set-startup-entry", name, command}}));
     EXPECT_EQ(elevator_.TakeForegrounds(), std::vector<HWND>{Form2->Handle()})
         << "the consent was asked from the background";
+    EXPECT_EQ(elevator_.TakeUsableWindows(), std::vector<std::vector<HWND>>{{}})
+        << "a window took input while the consent was asked";
     EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{command, L"subst " + name + L": /D"}));
     EXPECT_FALSE(DriveDefined(name));
     EXPECT_EQ(RunKey::ReadString(name), L"");
@@ -125,10 +122,119 @@ TEST_F(ActivationTest, AfterARemovalTheMainWindowIsActiveWithTheFocusOnTheButton
     const std::vector<HWND> asked = elevator_.TakeForegrounds();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(OfThisThread(asked[0])) << "the consent was asked from the background";
+    EXPECT_EQ(elevator_.TakeUsableWindows(), std::vector<std::vector<HWND>>{{}})
+        << "a window took input while the consent was asked";
     EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{L"subst " + name + L": /D"});
     EXPECT_EQ(RunKey::ReadString(name), L"");
     EXPECT_EQ(Form1->Memo1.LineCount(), 1);
     ExpectActive(Form1->Handle(), Form1->BitBtn1.Handle());
+}
+
+// Acts from a thread of its own while the test's thread waits inside a change.
+class WhileWaiting {
+  public:
+    explicit WhileWaiting(std::function<void()> act) : thread_([act] { act(); }) {}
+    ~WhileWaiting() { thread_.join(); }
+    WhileWaiting(const WhileWaiting&) = delete;
+    WhileWaiting& operator=(const WhileWaiting&) = delete;
+
+  private:
+    std::thread thread_;
+};
+
+bool PollFor(const std::function<bool()>& condition) {
+    for (int tries = 0; tries < 500; ++tries) {
+        if (condition()) {
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
+// While a slow subst runs, OK is pressed again by message, the Return key is
+// typed, and the remove button is pressed: one subst, one entry, no second
+// change.
+TEST_F(ActivationTest, ASecondPressDuringAChangeDoesNothing) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"data");
+    SubstRuns subst;
+    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", L"slow");
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    HWND ok = Form2->BitBtn2.Handle();
+    HWND remove = Form1->BitBtn1.Handle();
+    HWND folderWindow = Form2->Handle();
+
+    bool sawDisabled = false;
+    {
+        WhileWaiting again([&] {
+            sawDisabled = PollFor([&] { return !IsWindowEnabled(folderWindow); });
+            PostMessageW(ok, BM_CLICK, 0, 0);
+            SendMessageW(ok, BM_CLICK, 0, 0);
+            PostMessageW(remove, BM_CLICK, 0, 0);
+            TypeKey(VK_RETURN);
+        });
+        Press(Form2->BitBtn2);
+    }
+    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", nullptr);
+    PumpUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(SubstRuns::WaitUntilIdle());
+
+    EXPECT_TRUE(sawDisabled) << "the folder window took input during the change";
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{ExpectedMapCommand(name, folder)});
+    EXPECT_EQ(RunKey::ReadString(name), ExpectedMapCommand(name, folder));
+    EXPECT_EQ(Form1->Memo1.LineCount(), 1);
+    EXPECT_TRUE(boxes_->Take().empty());
+}
+
+// A window of another program, brought to the front by the user while subst
+// ran: the program does not pull itself back over it afterwards.
+TEST_F(ActivationTest, AUserWhoWentToAnotherProgramMeanwhileIsLeftThere) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"data");
+    SubstRuns subst;
+    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", L"slow");
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    HWND folderWindow = Form2->Handle();
+
+    // Another program's window, on a thread of its own with its own loop.
+    std::atomic<HWND> other = nullptr;
+    std::atomic<bool> done = false;
+    std::thread otherProgram([&] {
+        HWND window = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW, 40, 40,
+                                      300, 200, nullptr, nullptr, nullptr, nullptr);
+        other = window;
+        while (!done) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&message);
+            }
+            Sleep(5);
+        }
+        DestroyWindow(window);
+    });
+    ASSERT_TRUE(PollFor([&] { return other.load() != nullptr; }));
+    {
+        WhileWaiting goElsewhere([&] {
+            PollFor([&] { return !IsWindowEnabled(folderWindow); });
+            ShowWindow(other, SW_SHOW);
+            SetForegroundWindow(other);
+        });
+        Press(Form2->BitBtn2);
+    }
+    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", nullptr);
+
+    EXPECT_EQ(RunKey::ReadString(name), ExpectedMapCommand(name, folder));
+    EXPECT_TRUE(SettlesOn([&] { return GetForegroundWindow() == other.load(); }, 4s))
+        << "foreground " << GetForegroundWindow();
+    done = true;
+    otherProgram.join();
 }
 
 }  // namespace

@@ -76,9 +76,22 @@ class ControlsTest : public ApplicationTest {
         SetCursorPos(onScreen.x, onScreen.y);
         SendPointer(control, WM_MOUSEMOVE, 0, Inside(control));
     }
-    // The pointer leaves the window the label lies on.
+    // The pointer goes away from the window the label lies on.
+    static void MovePointerAway(const TControl& control) {
+        RECT window{};
+        GetWindowRect(PointerWindow(control), &window);
+        SetCursorPos(window.right + 50, window.bottom + 50);
+    }
+    // The pointer leaves the window the label lies on, and the window is told.
     static void Leave(const TControl& control) {
+        MovePointerAway(control);
         SendMessageW(PointerWindow(control), WM_MOUSELEAVE, 0, 0);
+    }
+    // Whether the window that takes the control's pointer is told when it leaves.
+    static bool TracksLeave(const TControl& control) {
+        TRACKMOUSEEVENT query{sizeof query, TME_QUERY, nullptr, 0};
+        return TrackMouseEvent(&query) && (query.dwFlags & TME_LEAVE) &&
+               query.hwndTrack == PointerWindow(control);
     }
     static void Tick(TReactiveLabel& label) {
         label.Perform(WM_TIMER, TReactiveLabel::kPulseTimer, 0);
@@ -127,6 +140,37 @@ TEST_F(ControlsTest, TheReactiveLabelPulsesWhileHoveredAndTurnsBackAtOnceWhenLef
     EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 255));
     EXPECT_FALSE(PulseTimerRuns(label)) << "the timer stops when the pointer leaves";
     EXPECT_TRUE(Picture::Printed(label).Shows(RGB(0, 0, 255)));
+}
+
+// The pointer leaves the window straight from the label and the notice is
+// late: the next tick of the pulse sees it gone and stops. A notice that comes
+// once the pointer is back on the label leaves it pulsing, its leave tracked.
+TEST_F(ControlsTest, TheReactiveLabelGoesByWhereThePointerIsNotByLateNotices) {
+    TReactiveLabel label(
+        *Host, {.control = {.bounds = {10, 10, 40, 20}, .caption = L"X", .font = kBlueFont}});
+    Hover(label);
+    Tick(label);
+    ASSERT_TRUE(label.Hovering());
+    MovePointerAway(label);
+    Tick(label);
+    EXPECT_FALSE(label.Hovering());
+    EXPECT_EQ(label.CurrentColor(), RGB(0, 0, 255));
+    EXPECT_FALSE(PulseTimerRuns(label));
+
+    Hover(label);
+    ASSERT_TRUE(PulseTimerRuns(label));
+    SendMessageW(PointerWindow(label), WM_MOUSELEAVE, 0, 0);  // the late one
+    EXPECT_TRUE(label.Hovering());
+    EXPECT_TRUE(PulseTimerRuns(label));
+    EXPECT_TRUE(TracksLeave(label)) << "the leave tracking was not armed again";
+
+    // After a capture ends, the tracking is armed again for the pointer's label.
+    SendPointer(label, WM_LBUTTONDOWN, MK_LBUTTON, Inside(label));
+    ReleaseCapture();
+    EXPECT_TRUE(label.Hovering());
+    EXPECT_TRUE(TracksLeave(label)) << "the leave tracking was not armed after the capture";
+    Leave(label);
+    EXPECT_FALSE(label.Hovering());
 }
 
 TEST_F(ControlsTest, AHeldButtonTurnsTheReactiveLabelNavyAndPausesThePulse) {

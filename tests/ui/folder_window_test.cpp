@@ -603,7 +603,7 @@ class BrowserDriver {
   public:
     explicit BrowserDriver(std::function<void(HWND browser)> act)
         : uiThread_(GetCurrentThreadId()),
-          owner_(Form1->Handle()),
+          mainWindow_(Form1->Handle()),
           folderWindow_(Form2->Handle()),
           thread_([this, act] { Drive(act); }) {}
     ~BrowserDriver() { Join(); }
@@ -618,7 +618,7 @@ class BrowserDriver {
 
     bool found = false;
     bool mainWindowEnabled = true;
-    bool folderWindowEnabled = false;
+    bool folderWindowEnabled = true;
     std::vector<std::wstring> texts;
 
   private:
@@ -630,7 +630,7 @@ class BrowserDriver {
     void Drive(const std::function<void(HWND)>& act) {
         HWND browser = nullptr;
         for (int tries = 0; tries < 1000 && !browser; ++tries) {
-            browser = FindFolderBrowser(uiThread_, owner_);
+            browser = FindFolderBrowser(uiThread_, folderWindow_);
             if (!browser) {
                 Sleep(10);
             }
@@ -639,7 +639,7 @@ class BrowserDriver {
             return;
         }
         found = true;
-        mainWindowEnabled = IsWindowEnabled(owner_) != FALSE;
+        mainWindowEnabled = IsWindowEnabled(mainWindow_) != FALSE;
         folderWindowEnabled = IsWindowEnabled(folderWindow_) != FALSE;
         EnumChildWindows(browser, ReadText, reinterpret_cast<LPARAM>(&texts));
         act(browser);
@@ -653,7 +653,7 @@ class BrowserDriver {
     }
 
     DWORD uiThread_;
-    HWND owner_;
+    HWND mainWindow_;
     HWND folderWindow_;
     std::thread thread_;
 };
@@ -717,9 +717,9 @@ TEST_F(FolderBrowserTest, AConfirmedChoiceReplacesThePathAndTheFolderWindowIsAct
     Press(Form2->BitBtn1);
     driver.Join();
 
-    ASSERT_TRUE(driver.found);
+    ASSERT_TRUE(driver.found) << "no browser owned by the folder window";
     EXPECT_FALSE(driver.mainWindowEnabled) << "modal to the main window";
-    EXPECT_TRUE(driver.folderWindowEnabled);
+    EXPECT_FALSE(driver.folderWindowEnabled) << "modal to the folder window";
     EXPECT_NE(std::find(driver.texts.begin(), driver.texts.end(), kBrowseTitle),
               driver.texts.end());
     EXPECT_EQ(Form2->Edit1.Text(), chosen_);
@@ -734,18 +734,28 @@ TEST_F(FolderBrowserTest, AConfirmedChoiceReplacesThePathAndTheFolderWindowIsAct
     EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{ExpectedMapCommand(name_, chosen_)});
 }
 
-TEST_F(FolderBrowserTest, ACancelledBrowserLeavesThePath) {
+// Esc on the keyboard, as the user cancels: the path stays, and the folder
+// window has the keys back in its path box.
+TEST_F(FolderBrowserTest, EscLeavesThePathAndGivesThePathBoxBack) {
     BrowserDriver driver([&](HWND browser) {
         SelectInTree(browser, treePath_);
-        HWND tree = FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr);
-        PostMessageW(tree, WM_KEYDOWN, VK_ESCAPE, 0);
+        for (int tries = 0; tries < 500 && GetForegroundWindow() != browser; ++tries) {
+            Sleep(10);
+        }
+        TypeKey(VK_ESCAPE);
     });
     Press(Form2->BitBtn1);
     driver.Join();
 
     ASSERT_TRUE(driver.found);
     EXPECT_EQ(Form2->Edit1.Text(), L"C:\\typed");
-    EXPECT_TRUE(PumpUntil([] { return GetActiveWindow() == Form2->Handle(); }));
+    EXPECT_TRUE(SettlesOn([] {
+        return GetForegroundWindow() == Form2->Handle() && GetFocus() == Form2->Edit1.Handle();
+    })) << "focus: "
+        << ClassName(GetFocus());
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(Form2->Handle()));
+    EXPECT_TRUE(boxes_->Take().empty());
     Press(Form2->BitBtn3);
 }
 
@@ -766,7 +776,10 @@ TEST_F(FolderBrowserTest, AChoiceWithoutAFolderPathIsRefused) {
     Press(Form2->BitBtn3);
 }
 
-TEST_F(FolderBrowserTest, ClosingTheFolderWindowWhileBrowsingReportsTheFocusError) {
+// The folder window's close box and Esc cannot be reached while the browser
+// is open; a close message can. Whatever came meanwhile, the browser's
+// return shows no error.
+TEST_F(FolderBrowserTest, TheFolderWindowClosedWhileBrowsingGivesNoError) {
     BrowserDriver driver([&](HWND browser) {
         PostMessageW(Form2->Handle(), WM_CLOSE, 0, 0);
         for (int tries = 0; tries < 500 && IsWindowVisible(Form2->Handle()); ++tries) {
@@ -779,10 +792,11 @@ TEST_F(FolderBrowserTest, ClosingTheFolderWindowWhileBrowsingReportsTheFocusErro
     driver.Join();
 
     ASSERT_TRUE(driver.found);
-    ExpectOneBox(L"Cannot focus a disabled or invisible window.");
-    EXPECT_EQ(Form2->Edit1.Text(), chosen_) << "the path arrived before the error";
+    EXPECT_TRUE(boxes_->Take().empty()) << "an error box came";
     EXPECT_FALSE(Form2->Visible());
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
     ExpectListReleased();
+    EXPECT_TRUE(SettlesOn([] { return GetForegroundWindow() == Form1->Handle(); }));
 }
 
 }  // namespace

@@ -297,6 +297,13 @@ DWORD RunKey::TypeOf(const std::wstring& name) {
 ElevationOutcome ElevatorDouble::Elevate(const std::vector<std::wstring>& arguments) {
     requests_.push_back(arguments);
     foregrounds_.push_back(GetForegroundWindow());
+    std::vector<HWND> usable;
+    for (HWND window : ThreadWindows()) {
+        if (IsWindowVisible(window) && IsWindowEnabled(window)) {
+            usable.push_back(window);
+        }
+    }
+    usable_.push_back(std::move(usable));
     if (answer == Answer::Decline) {
         return ElevationOutcome::Declined;
     }

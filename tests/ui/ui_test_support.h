@@ -119,11 +119,15 @@ class ElevatorDouble {
     // The foreground window at the moment of each request since the last call:
     // where the consent prompt would have come from.
     std::vector<HWND> TakeForegrounds() { return std::exchange(foregrounds_, {}); }
+    // For each request since the last call, the program's shown windows that
+    // could still take a click or a key while the consent was asked.
+    std::vector<std::vector<HWND>> TakeUsableWindows() { return std::exchange(usable_, {}); }
 
   private:
     ElevationOutcome Elevate(const std::vector<std::wstring>& arguments);
     std::vector<std::vector<std::wstring>> requests_;
     std::vector<HWND> foregrounds_;
+    std::vector<std::vector<HWND>> usable_;
 };
 
 // Builds the application the way the program's start does (title, the three

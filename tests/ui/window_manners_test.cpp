@@ -301,8 +301,10 @@ TEST_F(WindowMannersTest, AMinimisedFolderWindowFreesTheListAndATickBringsItBack
     EXPECT_FALSE(Form1->CheckListBox1.Enabled());
     EXPECT_EQ(TickedItems(Form1->CheckListBox1), std::vector<std::wstring>{L"H"});
 
-    // Restored from its own title bar, it takes its name back as well.
+    // Restored from its own title bar, it takes its name back as well, and
+    // only its name: one ticked meanwhile goes again.
     SystemCommand(*Form2, SC_MINIMIZE);
+    Form1->CheckListBox1.SetChecked(Form1->CheckListBox1.IndexOf(L"J"), true);
     SystemCommand(*Form2, SC_RESTORE);
     EXPECT_FALSE(Form1->CheckListBox1.Enabled());
     EXPECT_EQ(TickedItems(Form1->CheckListBox1), std::vector<std::wstring>{L"H"});
@@ -442,6 +444,63 @@ TEST_F(WindowMannersTest, AMinimisedFolderWindowLeavesTheKeysToTheMainWindow) {
     EXPECT_EQ(Form2->Edit1.Text(), L"") << "nothing typed into the minimised window";
     EXPECT_TRUE(IsIconic(Form2->Handle()));
     Form2->BitBtn3.Click();
+}
+
+// Its minimised caption clicked, the folder window is active but minimised:
+// Esc, Esc (the system menu) and Enter, as the user presses them, neither
+// close it nor map the folder in its path box, which the user cannot see.
+TEST_F(WindowMannersTest, EnterAndEscDoNothingForAMinimisedActiveFolderWindow) {
+    SubstRuns subst;
+    CreateForms();
+    ShowMainForm();
+    TickName(L"G");
+    ASSERT_TRUE(PumpUntil([] { return Active(*Form2) && Focused(Form2->Edit1); }));
+    TypeInto(Form2->Edit1.Handle(), L"C:\\windows");
+    SystemCommand(*Form2, SC_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Form2->Handle()));
+
+    SetForegroundWindow(Form2->Handle());
+    ASSERT_TRUE(SettlesOn([] { return Active(*Form2) && IsIconic(Form2->Handle()); }, 500ms));
+    EXPECT_FALSE(IsChild(Form2->Handle(), GetFocus())) << "focus: " << ClassName(GetFocus());
+    for (const WORD key : {WORD{VK_ESCAPE}, WORD{VK_ESCAPE}, WORD{VK_RETURN}}) {
+        TypeKey(key);
+    }
+    PumpUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(SubstRuns::WaitUntilIdle());
+
+    EXPECT_TRUE(subst.Commands().empty());
+    EXPECT_TRUE(RunKey::ReadString(L"G").empty());
+    EXPECT_FALSE(DriveDefined(L"G"));
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_TRUE(Form2->Visible()) << "Esc closed the minimised window";
+    EXPECT_TRUE(IsIconic(Form2->Handle()));
+    EXPECT_TRUE(boxes_->Take().empty());
+    Form2->BitBtn3.Click();
+}
+
+// Keys typed into the minimised main window reach none of its controls: the
+// free names stay unticked and the folder window does not open.
+TEST_F(WindowMannersTest, AMinimisedMainWindowTakesNoKeys) {
+    CreateForms();
+    ShowMainForm();
+    Form1->CheckListBox1.SetFocus();
+    SystemCommand(*Form1, SC_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Form1->Handle()));
+    SetForegroundWindow(Form1->Handle());
+    ASSERT_TRUE(SettlesOn([] { return Active(*Form1); }, 500ms));
+    EXPECT_FALSE(IsChild(Form1->Handle(), GetFocus())) << "focus: " << ClassName(GetFocus());
+
+    for (const WORD key : {WORD{VK_DOWN}, WORD{VK_SPACE}}) {
+        TypeKey(key);
+    }
+    PumpUntil([] { return false; }, 300ms);
+
+    EXPECT_TRUE(TickedItems(Form1->CheckListBox1).empty());
+    EXPECT_TRUE(Form2 == nullptr || !Form2->Visible());
+    EXPECT_TRUE(IsIconic(Form1->Handle()));
+    SystemCommand(*Form1, SC_RESTORE);
+    EXPECT_TRUE(PumpUntil([] { return IsChild(Form1->Handle(), GetFocus()); }))
+        << "restored, the main window has the keys again";
 }
 
 TEST_F(WindowMannersTest, ADoubleClickOnTheToggleSwitchesTheViewOnce) {

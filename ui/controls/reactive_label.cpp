@@ -96,7 +96,13 @@ LRESULT TReactiveLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CAPTURECHANGED:
             if (heldButtons_ != 0) {  // taken away by another window
                 heldButtons_ = 0;
-                Leave();
+                // Pulsing on from where the pointer is, without another move.
+                if (PointerIsOver()) {
+                    Enter();
+                    SetColor(FontColor());
+                } else {
+                    Leave();
+                }
             }
             return 0;
         default:
@@ -122,6 +128,12 @@ void TReactiveLabel::Leave() {
 void TReactiveLabel::Pulse() {
     if (!hovering_ || heldButtons_ != 0) {
         return;  // paused while a button is held
+    }
+    // The leave notice may come late (the pointer left the window straight
+    // from the label): the pulse stops on the first tick it is away.
+    if (!PointerIsOver()) {
+        Leave();
+        return;
     }
     const COLORREF target = towardsHover_ ? hover_ : FontColor();
     const COLORREF next = StepTowards(current_, target);

@@ -142,16 +142,17 @@ bool TApplication::WaitFor(HANDLE handle, std::chrono::milliseconds limit) {
     ModalState modal;
     const bool unlimited = limit.count() >= static_cast<long long>(INFINITE);
     const ULONGLONG deadline = GetTickCount64() + (unlimited ? 0 : limit.count());
+    const Waiting waiting{handle, unlimited ? 0 : deadline};
+    waiting_.push_back(waiting);
     bool signalled = false;
     std::optional<int> quitCode;
-    while (!quitCode) {
+    for (;;) {
         DWORD wait = INFINITE;
         if (!unlimited) {
             const ULONGLONG now = GetTickCount64();
             wait = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
         }
         const DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, wait, QS_ALLINPUT);
-        NoteForeignForeground();
         if (woke == WAIT_OBJECT_0) {
             signalled = true;
             break;
@@ -162,18 +163,33 @@ bool TApplication::WaitFor(HANDLE handle, std::chrono::milliseconds limit) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
+                // Told to end: what is waited for still ends first (within
+                // its limit), so that the caller judges it by what it did.
                 quitCode = static_cast<int>(message.wParam);
-                break;
+                continue;
             }
             HandleMessage(message);
         }
     }
-    // At once: the process's console may still be closing.
+    waiting_.pop_back();
     modal.Release();
     if (quitCode) {
         PostQuitMessage(*quitCode);  // the run ends in its own loop
     }
     return signalled;
+}
+
+void TApplication::FinishWaitsBeforeEnd() {
+    // The session ends once this returns: what is waited for gets its time,
+    // so that it is not cut off half-way by the end of the program.
+    for (const Waiting& waiting : waiting_) {
+        DWORD limit = INFINITE;
+        if (waiting.deadline) {
+            const ULONGLONG now = GetTickCount64();
+            limit = now >= waiting.deadline ? 0 : static_cast<DWORD>(waiting.deadline - now);
+        }
+        WaitForSingleObject(waiting.handle, limit);
+    }
 }
 
 namespace {
@@ -194,15 +210,6 @@ HWND TopUsableWindow() {
 
 }  // namespace
 
-void TApplication::NoteForeignForeground() {
-    HWND foreground = GetForegroundWindow();
-    if (foreground && GetWindowThreadProcessId(foreground, nullptr) != GetCurrentThreadId() &&
-        std::find(waitedWindows_.begin(), waitedWindows_.end(), foreground) ==
-            waitedWindows_.end()) {
-        waitedWindows_.push_back(foreground);
-    }
-}
-
 void TApplication::HoldActivation() {
     holdUntil_ = GetTickCount64() + kActivationHold.count();
     if (!holdTimer_) {
@@ -217,18 +224,18 @@ void CALLBACK TApplication::HoldActivationTick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 void TApplication::KeepActivation() {
-    if (GetTickCount64() >= holdUntil_) {
+    HWND foreground = GetForegroundWindow();
+    // A window of another program, or the desktop, in front: the user has
+    // moved on, and the program does not pull itself back over it.
+    const bool movedOn =
+        foreground && GetWindowThreadProcessId(foreground, nullptr) != GetCurrentThreadId();
+    if (GetTickCount64() >= holdUntil_ || movedOn) {
         KillTimer(nullptr, std::exchange(holdTimer_, 0));
-        waitedWindows_.clear();
         return;
     }
-    // Only from nobody, or from the window of what was waited for (a console
-    // that is closing): a window the user went to keeps it.
-    HWND foreground = GetForegroundWindow();
-    const bool nobody =
-        !foreground || foreground == GetDesktopWindow() || foreground == GetShellWindow();
-    if (nobody || std::find(waitedWindows_.begin(), waitedWindows_.end(), foreground) !=
-                      waitedWindows_.end()) {
+    // Only from nobody: the display may still take the activation away from
+    // the window that was given it (under Wine, focus events come late).
+    if (!foreground) {
         if (HWND window = TopUsableWindow()) {
             SetForegroundWindow(window);
         }
@@ -257,6 +264,42 @@ void TApplication::Terminate() {
     }
 }
 
+namespace {
+
+bool IsKey(UINT message) {
+    return message >= WM_KEYFIRST && message <= WM_KEYLAST;
+}
+
+bool IsPointer(UINT message) {
+    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+           (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+}
+
+// The system keys (Alt, F10) open a minimised window's system menu.
+bool IsSystemKey(UINT message) {
+    return message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == WM_SYSCHAR ||
+           message == WM_SYSDEADCHAR;
+}
+
+}  // namespace
+
+bool TApplication::DropsInput(const MSG& message) const {
+    const bool key = IsKey(message.message);
+    if (!key && !IsPointer(message.message)) {
+        return false;
+    }
+    HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (!root || !IsForm(root)) {
+        return false;
+    }
+    // Typed ahead, or posted, to a form deaf while something is modal over it.
+    if (!IsWindowEnabled(root)) {
+        return true;
+    }
+    // A minimised window shows nothing the keys could act on.
+    return key && IsIconic(root) && !IsSystemKey(message.message);
+}
+
 bool TApplication::HandleDialogKeys(MSG& message) {
     if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) {
         return false;
@@ -266,7 +309,7 @@ bool TApplication::HandleDialogKeys(MSG& message) {
 }
 
 void TApplication::HandleMessage(MSG& message) {
-    if (HandleDialogKeys(message)) {
+    if (DropsInput(message) || HandleDialogKeys(message)) {
         return;
     }
     TranslateMessage(&message);

@@ -99,12 +99,17 @@ class TApplication {
     // Waits for a handle (a process) to be signalled, at most limit (INFINITE
     // milliseconds: no limit), while the forms keep painting; input to them is
     // held off meanwhile (ModalState), and the window that was active is
-    // active again afterwards. True when it was signalled in time.
+    // active again afterwards. True when it was signalled in time. Told to
+    // end meanwhile, it still waits, and the run ends once it is done.
     bool WaitFor(HANDLE handle, std::chrono::milliseconds limit);
-    // For a moment after a wait, a program left with no active window at all
-    // gets it back: the display may take the activation from the window that
-    // was given it again (under Wine the focus events of a closed console come
-    // late), and a box shown meanwhile must still take Return and Esc.
+    // The session is ending: blocks until what is waited for has ended, each
+    // within its limit.
+    void FinishWaitsBeforeEnd();
+    // For a moment after a wait or a box, a program left with no active
+    // window at all gets it back: the display may take the activation from
+    // the window that was given it again (under Wine its focus events come
+    // late). A user who went to another program or the desktop meanwhile is
+    // left there: the hold ends.
     void HoldActivation();
     // The form the user works in: the active one, else the main form.
     HWND ActiveFormHandle() const noexcept;
@@ -118,14 +123,20 @@ class TApplication {
         std::function<void()> clearReference;
     };
     void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearReference);
+    // Input the forms must not act on: to a form disabled while something is
+    // modal over it, and keys to a minimised form.
+    bool DropsInput(const MSG& message) const;
     // Dialog keys (Tab, Enter, Esc, arrows) for the form the message is meant for.
     bool HandleDialogKeys(MSG& message);
     void HandleMessage(MSG& message);
     static void CALLBACK HoldActivationTick(HWND, UINT, UINT_PTR, DWORD);
     void KeepActivation();
-    // The other program's window that has the foreground during a wait (the
-    // console of the process waited for).
-    void NoteForeignForeground();
+
+    // A wait under way; deadline 0: none.
+    struct Waiting {
+        HANDLE handle;
+        ULONGLONG deadline;
+    };
 
     static constexpr std::chrono::milliseconds kActivationHold{3000};
     static constexpr UINT kActivationCheck = 30;  // milliseconds
@@ -139,7 +150,7 @@ class TApplication {
     bool terminated_ = false;
     ULONGLONG holdUntil_ = 0;
     UINT_PTR holdTimer_ = 0;
-    std::vector<HWND> waitedWindows_;
+    std::vector<Waiting> waiting_;
 };
 
 // Waits for a handle as the running application does (windows painting, input

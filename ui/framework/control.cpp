@@ -405,6 +405,24 @@ bool TControl::HasMouseCapture() const {
     return graphic_ ? form_.Graphics().HasCapture(this) : GetCapture() == Handle();
 }
 
+bool TControl::PointerIsOver() const {
+    POINT at{};
+    if (!GetCursorPos(&at)) {
+        return false;
+    }
+    // The window the pointer is over: another one in front counts as left.
+    HWND under = WindowFromPoint(at);
+    if (graphic_) {
+        if (under != parent_) {
+            return false;
+        }
+        ScreenToClient(parent_, &at);
+        const RECT bounds = BoundsRect();
+        return PtInRect(&bounds, at) != FALSE;
+    }
+    return under && (under == window_.get() || IsChild(window_.get(), under));
+}
+
 void TControl::TrackMouseLeave() {
     if (!graphic_) {  // the form tracks the pointer for its graphic controls
         TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};

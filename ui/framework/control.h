@@ -164,6 +164,8 @@ class TControl : public TWinControl {
     bool HasMouseCapture() const;
     // Tells WM_MOUSELEAVE once the pointer leaves the control.
     void TrackMouseLeave();
+    // Where the pointer is now: over the control, and nothing in front of it.
+    bool PointerIsOver() const;
     void StartTimer(UINT_PTR id, UINT milliseconds);
     void StopTimer(UINT_PTR id);
 

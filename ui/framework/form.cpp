@@ -145,6 +145,11 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             Close();
             return 0;
+        case WM_ENDSESSION:
+            if (wParam && Application) {
+                Application->FinishWaitsBeforeEnd();
+            }
+            return 0;
         case WM_GETDPISCALEDSIZE:
             // The size for the coming DPI, so the place the system then
             // suggests fits the design exactly.
@@ -174,6 +179,10 @@ void TForm::PaintClient(HDC dc, const RECT& area) {
 LRESULT TForm::HandleCommand(WPARAM wParam) {
     // Enter and Esc from the dialog keys come as IDOK and IDCANCEL.
     const WORD id = LOWORD(wParam);
+    // A minimised form shows no button to press, whatever sent the key.
+    if ((id == IDOK || id == IDCANCEL) && IsIconic(Handle())) {
+        return 0;
+    }
     TControl* button = id == IDOK ? defaultButton_ : id == IDCANCEL ? cancelButton_ : nullptr;
     if (button && button->Enabled() && button->Visible()) {
         button->Click();

@@ -7,6 +7,14 @@
 namespace korvane::ui {
 
 void TForm::RestoreFocus(HWND control) {
+    // A minimised form shows no control to type into: it gets the focus back
+    // when it is restored.
+    if (IsIconic(Handle())) {
+        if (control && IsChild(Handle(), control)) {
+            lastFocus_ = control;
+        }
+        return;
+    }
     HWND target = control;
     if (!target || !IsWindow(target) || !IsChild(Handle(), target) || !IsWindowEnabled(target) ||
         !IsWindowVisible(target)) {

@@ -103,6 +103,13 @@ void TForm::OnSized(WPARAM kind) {
     if (kind == SIZE_MINIMIZED) {
         if (!minimized_) {
             minimized_ = true;
+            // As Windows does, and Wine does not: a minimised window keeps
+            // the activation but no control of it the focus, so its keys
+            // come as system keys to the window itself.
+            if (HWND focus = GetFocus(); focus && IsChild(Handle(), focus)) {
+                lastFocus_ = focus;
+                ::SetFocus(nullptr);
+            }
             if (isMain) {
                 Application->HideFormsWithMainForm();
             }

@@ -122,15 +122,24 @@ void GraphicControls::TrackLeave() {
 }
 
 void GraphicControls::Hover(TControl* control) {
-    if (control == hovered_) {
-        return;
-    }
-    if (TControl* left = std::exchange(hovered_, control)) {
-        left->Perform(WM_MOUSELEAVE, 0, 0);
+    if (control != hovered_) {
+        if (TControl* left = std::exchange(hovered_, control)) {
+            left->Perform(WM_MOUSELEAVE, 0, 0);
+        }
     }
     if (control) {
         TrackLeave();
     }
+}
+
+TControl* GraphicControls::UnderPointer() const {
+    POINT at{};
+    GetCursorPos(&at);
+    if (WindowFromPoint(at) != Window()) {
+        return nullptr;
+    }
+    ScreenToClient(Window(), &at);
+    return At(at);
 }
 
 std::optional<LRESULT> GraphicControls::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -158,21 +167,20 @@ std::optional<LRESULT> GraphicControls::HandleMessage(UINT message, WPARAM wPara
     }
     switch (message) {
         case WM_MOUSELEAVE:
+            // A late notice: the pointer may be back over a control already,
+            // which then stays hovered, the tracking armed again.
             trackingLeave_ = false;
             if (!captured_) {
-                Hover(nullptr);
+                Hover(UnderPointer());
             }
             return std::nullopt;
         case WM_CAPTURECHANGED:
             if (TControl* released = std::exchange(captured_, nullptr)) {
                 released->Perform(WM_CAPTURECHANGED, wParam, lParam);
-                // Where the pointer is now decides what it hovers.
-                POINT at{};
-                GetCursorPos(&at);
-                ScreenToClient(Window(), &at);
-                RECT client{};
-                GetClientRect(Window(), &client);
-                Hover(PtInRect(&client, at) ? At(at) : nullptr);
+                // Where the pointer is now decides what it hovers; the
+                // capture may have ended the leave tracking.
+                trackingLeave_ = false;
+                Hover(UnderPointer());
             }
             return std::nullopt;
         case WM_SETCURSOR: {

@@ -53,8 +53,11 @@ class GraphicControls {
 
     // Hands a pointer message to a control, the position made its own.
     LRESULT SendPointer(TControl* control, UINT message, WPARAM wParam, LPARAM lParam) const;
+    // The control the pointer hovers now; the leave tracking armed for it.
     void Hover(TControl* control);
     void TrackLeave();
+    // The one the pointer is over now, nothing of another window in front.
+    TControl* UnderPointer() const;
 
     HWND Window() const noexcept;
 

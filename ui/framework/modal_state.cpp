@@ -44,11 +44,25 @@ void ModalState::Release() noexcept {
         }
     }
     if (!Usable(active_)) {
+        // Gone meanwhile (closed by a message): the main form takes over, as
+        // when a form is hidden.
+        TForm* main = Application ? Application->MainForm() : nullptr;
+        if (!main || !Usable(main->Handle()) || IsIconic(main->Handle())) {
+            return;
+        }
+        active_ = main->Handle();
+        focus_ = nullptr;
+    }
+    // SetActiveWindow is not enough: the system may have left the program
+    // without the foreground (it skips disabled windows). A window of
+    // another program in front is where the user went meanwhile: it stays.
+    HWND foreground = GetForegroundWindow();
+    const bool ours =
+        !foreground || GetWindowThreadProcessId(foreground, nullptr) == GetCurrentThreadId();
+    if (!ours) {
         return;
     }
-    // SetActiveWindow is not enough: another program may have the foreground
-    // now (the console that just closed, or whatever the system gave it to).
-    if (GetForegroundWindow() != active_) {
+    if (foreground != active_) {
         SetForegroundWindow(active_);
     }
     // Only a form of the program keeps a TForm behind its window.

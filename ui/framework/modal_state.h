@@ -7,16 +7,17 @@
 namespace korvane::ui {
 
 // The program's windows made deaf to the user while something is modal over
-// them: a message box, or a process the program waits for (subst's console,
-// the elevated run). Painted, but disabled, as a modal dialog's owner is.
+// them: a message box, the folder browser, or what the program waits for
+// (subst, the consent prompt and the elevated run). Painted, but disabled, as
+// a modal dialog's owner is.
 //
 // Released as soon as what was modal is done, before it goes away where the
-// program can tell (a box enables its own owner before it closes; a process
-// is done when it ends, before its console window is torn down): every window
-// enabled again, then the window that was active brought to the foreground
-// again with the focus where it was. Windows skips disabled windows when a
-// window closes, and it may hand the activation to another program; a
-// background program's consent prompt only flashes on the taskbar.
+// program can tell (a box enables its own owner before it closes): every
+// window enabled again, then the window that was active brought to the
+// foreground again with the focus where it was, unless the user went to
+// another program meanwhile. Windows skips disabled windows when a window
+// closes, and a background program's consent prompt only flashes on the
+// taskbar.
 class ModalState {
   public:
     // boxOwner: a window that the modal thing disables and enables itself.
