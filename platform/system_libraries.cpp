@@ -60,9 +60,11 @@ const WindowLibraries& Libraries() {
     return libraries;
 }
 
-// Before main, while the process has a single thread: the search restricted,
-// then the libraries loaded (loaded later, while another thread is busy with
-// windows, they can deadlock under Wine).
+// Before main, before the program starts a thread or makes a window of its
+// own: the search restricted, then the libraries loaded (loaded later, while
+// another thread is busy with windows, they can deadlock under Wine). The
+// process may have other threads by then (on Windows 10 and later the loader
+// starts worker threads of its own), but none of the program's.
 [[maybe_unused]] const bool loadedAtStart = (LoadDllsFromSystemFolderOnly(), Libraries(), true);
 
 }  // namespace

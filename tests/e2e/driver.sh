@@ -1,7 +1,8 @@
 # Drives Korvane from outside under Wine and X: sourced by the end-to-end test
 # and the screenshot script. Needs: emulator (the Wine wrapper), probe
 # (probe.exe), korvane (korvane.exe), title (the main window's caption);
-# subst_log, when set, is where the subst stand-in records its command lines.
+# subst_log, when set, is where the subst stand-in records its command lines;
+# console_log, whether it was started with a console window.
 
 probe() { "$emulator" "$probe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -14,7 +15,8 @@ wait_for() {  # a condition, polled for at most about a minute
 }
 korvane_pid=""
 start_korvane() {
-  KORVANE_SUBST_LOG="${subst_log:-}" "$emulator" "$korvane" </dev/null >/dev/null 2>&1 &
+  KORVANE_SUBST_LOG="${subst_log:-}" KORVANE_SUBST_CONSOLE_LOG="${console_log:-}" \
+    "$emulator" "$korvane" </dev/null >/dev/null 2>&1 &
   korvane_pid=$!
   wait_for 'probe window "$title" >/dev/null'
 }

@@ -8,14 +8,15 @@
 # record the drive either: a box in front says so, Return dismisses it, and no
 # drive, value or line is left; the keys are back in the path. With the key
 # open, Return again: the listing line, the Run value and the drive standing for
-# the folder are there, and the main window has the keys back after subst's
-# console. Tab to the listing, Ctrl+Home, Tab to the remove button, Return: the
+# the folder are there, and the main window has the keys back after subst.
+# Tab to the listing, Ctrl+Home, Tab to the remove button, Return: the
 # value and the drive are gone and the name is free again. Then with the mouse:
 # tick and OK once more (the keys come back to the main window), close with X
 # and start again: the mapping is listed and the window is wide. The remove
 # button without a line warns and leaves the keys on the button; in the narrow
 # view the keys reach only the lists. Click the line, press the remove button:
-# all gone again, and the main window still has the keys.
+# all gone again, and the main window still has the keys. subst never had a
+# console window.
 # Usage: user_session.sh <wine emulator> <prefix> <korvane.exe> <probe.exe> [<screenshot dir>]
 set -euo pipefail
 emulator="$1" prefix="$2" korvane="$3" probe="$4" shots="${5:-$(dirname "$korvane")}"
@@ -26,6 +27,8 @@ folder_windows='C:\users\Public\Korvane E2E Folder'
 folder_unix="$prefix/drive_c/users/Public/Korvane E2E Folder"
 log_unix="$prefix/drive_c/users/Public/korvane-e2e-subst.log"
 subst_log='C:\users\Public\korvane-e2e-subst.log'
+console_unix="$prefix/drive_c/users/Public/korvane-e2e-console.log"
+console_log='C:\users\Public\korvane-e2e-console.log'
 
 source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
 tab=$'\t'
@@ -38,12 +41,12 @@ cleanup() {
     "$emulator" reg delete "$run_key" /v "$letter" /f </dev/null >/dev/null 2>&1 || true
     probe drive "$letter" && "$emulator" subst "$letter:" /D </dev/null >/dev/null 2>&1 || true
   fi
-  rm -rf "$folder_unix" "$log_unix"
+  rm -rf "$folder_unix" "$log_unix" "$console_unix"
 }
 trap cleanup EXIT
 
 mkdir -p "$folder_unix"
-rm -f "$log_unix"
+rm -f "$log_unix" "$console_unix"
 read -r -a free <<<"$(probe free-names)"
 letter="${free[0]}"
 [ -n "$letter" ] || fail "no free drive name"
@@ -93,7 +96,7 @@ refusal="$(probe box "$title" | head -n1)"
 # The elevated run started, but the key refused it too: a failure, not a declined consent.
 [ "$refusal" = "Диск $letter: не записан в список автозагрузки: запуск с правами администратора не удался. Диск не создан." ] ||
   fail "the refusal reads '$refusal'"
-# After subst's console has come and gone twice, the box has the keys.
+# After subst has run twice, the box has the keys.
 wait_for '[ "$(probe focus | cut -f1,2)" = "$title${tab}#32770" ]'
 import -window root "$shots/e2e-refused.png"
 xdotool key Return
@@ -143,7 +146,7 @@ read -r ox oy <<<"$(title="$folder_title" control_centre Button 1)"
 click "$ox" "$oy"
 wait_for '[ -n "$(run_value "$letter")" ]'
 wait_for 'probe drive "$letter"'
-# After subst's console the main window is active again, the keys on the name.
+# After subst the main window is active again, the keys on the name.
 wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}ListBox${tab}1" ]'
 
 echo "close with X and start again"
@@ -197,4 +200,9 @@ read -r _ _ width _ <<<"$(probe window "$title")"
 [ "$width" -eq 270 ] || fail "the last removal did not narrow the window ($width)"
 wait_for '[ "$(probe focus | cut -f1,2)" = "$title${tab}KorvaneForm" ]'
 import -window root "$shots/e2e-removed.png"
+
+echo "every subst ran without a console window"
+runs="$(tr -d '\r' <"$console_unix" | sort | uniq -c | sed 's/^ *//')"
+[ "$(grep -c '' "$log_unix")" -ge 5 ] || fail "subst ran only $(grep -c '' "$log_unix") times"
+[ "$runs" = "$(grep -c '' "$log_unix") none" ] || fail "subst's consoles: $runs"
 echo "PASS"

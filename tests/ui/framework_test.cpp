@@ -348,5 +348,31 @@ TEST_F(FrameworkTest, WaitingForAProcessKeepsTheWindowsPaintingButDeafToInput) {
     EXPECT_TRUE(IsWindowEnabled(form));
 }
 
+// Told to end while it waits (End task closes the window, the run is
+// terminated), the program still waits for what it started, within the limit,
+// so that it judges the change by what was done; then the run ends.
+TEST_F(FrameworkTest, AnEndAskedForDuringAWaitComesAfterTheWait) {
+    Application->CreateForm(Probe);
+    Probe->Show();
+    const unique_kernel_handle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HWND form = Probe->Handle();
+    std::thread other([&] {
+        for (int tries = 0; tries < 500 && IsWindowEnabled(form); ++tries) {
+            Sleep(10);
+        }
+        PostMessageW(form, WM_CLOSE, 0, 0);  // the main form: the run ends
+        Sleep(300);
+        SetEvent(ended.get());
+    });
+    const bool signalled = Application->WaitFor(ended.get(), 10s);
+    other.join();
+
+    EXPECT_TRUE(signalled) << "the wait was cut short by the end";
+    EXPECT_TRUE(Application->Terminated());
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        << "the end was lost: the run would not stop";
+}
+
 }  // namespace
 }  // namespace korvane::ui::testing
