@@ -3,7 +3,8 @@
 // Windows' subst does, a drive is defined with the object manager's raw
 // target: "\??\C:\folder" for a folder on a drive, "\??\UNC\server\share\folder"
 // for a network folder "\\server\share\folder".
-// When KORVANE_SUBST_LOG names a file, each command line is appended to it.
+// When KORVANE_SUBST_LOG names a file, each command line is appended to it;
+// when KORVANE_SUBST_CONSOLE_LOG does, whether it had a console window.
 // When KORVANE_SUBST_MAPS_TO names a folder, a map command maps that folder
 // instead and still succeeds: a subst that went wrong without saying so.
 #include <windows.h>
@@ -22,24 +23,36 @@ int Fail(const std::wstring& message) {
     return 1;
 }
 
-void LogCommandLine() {
+// Appends a line to the file the environment variable names, if it is set.
+void AppendToLog(const wchar_t* variable, const std::string& utf8Line) {
     wchar_t logPath[MAX_PATH];
-    if (!GetEnvironmentVariableW(L"KORVANE_SUBST_LOG", logPath, MAX_PATH)) {
+    if (!GetEnvironmentVariableW(variable, logPath, MAX_PATH)) {
         return;
     }
+    const korvane::unique_file file(CreateFileW(logPath, FILE_APPEND_DATA,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) {
+        DWORD written = 0;
+        WriteFile(file.get(), utf8Line.data(), static_cast<DWORD>(utf8Line.size()), &written,
+                  nullptr);
+    }
+}
+
+void LogCommandLine() {
     const std::wstring line = std::wstring(GetCommandLineW()) + L"\n";
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
                                           nullptr, 0, nullptr, nullptr);
     std::string utf8(bytes, '\0');
     WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), utf8.data(), bytes,
                         nullptr, nullptr);
-    const korvane::unique_file file(CreateFileW(logPath, FILE_APPEND_DATA,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) {
-        DWORD written = 0;
-        WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
-    }
+    AppendToLog(L"KORVANE_SUBST_LOG", utf8);
+}
+
+// Whether the stand-in was started with a console window ("console") or
+// without one ("none").
+void LogConsole() {
+    AppendToLog(L"KORVANE_SUBST_CONSOLE_LOG", GetConsoleWindow() ? "console\n" : "none\n");
 }
 
 bool DriveExists(wchar_t letter) {
@@ -47,23 +60,6 @@ bool DriveExists(wchar_t letter) {
 }
 
 }  // namespace
-
-// When KORVANE_SUBST_CONSOLE_LOG names a file, the stand-in appends whether
-// it was started with a console window ("console") or without ("none").
-void LogConsole() {
-    wchar_t logPath[MAX_PATH];
-    if (!GetEnvironmentVariableW(L"KORVANE_SUBST_CONSOLE_LOG", logPath, MAX_PATH)) {
-        return;
-    }
-    const std::string line = GetConsoleWindow() ? "console\n" : "none\n";
-    const korvane::unique_file file(CreateFileW(logPath, FILE_APPEND_DATA,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) {
-        DWORD written = 0;
-        WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    }
-}
 
 // A subst that goes wrong once the drive is there: KORVANE_SUBST_AFTER_MAPPING
 // "fail" reports a failure all the same, "hang" never ends; "slow" succeeds

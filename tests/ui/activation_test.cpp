@@ -152,57 +152,72 @@ bool PollFor(const std::function<bool()>& condition) {
     return false;
 }
 
-// While a slow subst runs, OK is pressed again by message, the Return key is
-// typed, and the remove button is pressed: one subst, one entry, no second
-// change.
-TEST_F(ActivationTest, ASecondPressDuringAChangeDoesNothing) {
-    ScratchFolder scratch;
-    const std::wstring folder = scratch.Folder(L"data");
-    SubstRuns subst;
-    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", L"slow");
-    StartWithRealDrives();
-    const std::wstring name = FreeName();
-    TickName(name);
-    TypeInto(Form2->Edit1.Handle(), folder);
-    HWND ok = Form2->BitBtn2.Handle();
-    HWND remove = Form1->BitBtn1.Handle();
-    HWND folderWindow = Form2->Handle();
-
-    bool sawDisabled = false;
-    {
-        WhileWaiting again([&] {
-            sawDisabled = PollFor([&] { return !IsWindowEnabled(folderWindow); });
-            PostMessageW(ok, BM_CLICK, 0, 0);
-            SendMessageW(ok, BM_CLICK, 0, 0);
-            PostMessageW(remove, BM_CLICK, 0, 0);
-            TypeKey(VK_RETURN);
+// A folder typed for a ticked name, and a subst that takes two seconds.
+class SlowMappingTest : public ActivationTest {
+  protected:
+    void SetUp() override {
+        ActivationTest::SetUp();
+        SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", L"slow");
+        StartWithRealDrives();
+        TickName(name_);
+        TypeInto(Form2->Edit1.Handle(), folder_);
+    }
+    void TearDown() override {
+        SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", nullptr);
+        ActivationTest::TearDown();
+    }
+    // Presses OK, and acts from another thread once the change is under way.
+    void PressOkAndMeanwhile(const std::function<void()>& act) {
+        HWND folderWindow = Form2->Handle();
+        std::thread meanwhile([&] {
+            underWay_ = PollFor([&] { return !IsWindowEnabled(folderWindow); });
+            act();
         });
         Press(Form2->BitBtn2);
+        meanwhile.join();
+        ASSERT_TRUE(underWay_) << "the folder window took input during the change";
     }
-    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", nullptr);
+    static bool PollFor(const std::function<bool()>& condition) {
+        for (int tries = 0; tries < 500; ++tries) {
+            if (condition()) {
+                return true;
+            }
+            Sleep(10);
+        }
+        return false;
+    }
+
+    ScratchFolder scratch_;
+    const std::wstring folder_ = scratch_.Folder(L"data");
+    SubstRuns subst_;
+    const std::wstring name_ = FreeName();
+    std::atomic<bool> underWay_ = false;
+};
+
+// While the slow subst runs, OK is pressed again by message, the Return key
+// is typed, and the remove button is pressed: one subst, one entry, no
+// second change.
+TEST_F(SlowMappingTest, ASecondPressDuringAChangeDoesNothing) {
+    HWND ok = Form2->BitBtn2.Handle();
+    HWND remove = Form1->BitBtn1.Handle();
+    PressOkAndMeanwhile([&] {
+        PostMessageW(ok, BM_CLICK, 0, 0);
+        SendMessageW(ok, BM_CLICK, 0, 0);
+        PostMessageW(remove, BM_CLICK, 0, 0);
+        TypeKey(VK_RETURN);
+    });
     PumpUntil([] { return false; }, 300ms);
     ASSERT_TRUE(SubstRuns::WaitUntilIdle());
 
-    EXPECT_TRUE(sawDisabled) << "the folder window took input during the change";
-    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{ExpectedMapCommand(name, folder)});
-    EXPECT_EQ(RunKey::ReadString(name), ExpectedMapCommand(name, folder));
+    EXPECT_EQ(subst_.Commands(), std::vector<std::wstring>{ExpectedMapCommand(name_, folder_)});
+    EXPECT_EQ(RunKey::ReadString(name_), ExpectedMapCommand(name_, folder_));
     EXPECT_EQ(Form1->Memo1.LineCount(), 1);
     EXPECT_TRUE(boxes_->Take().empty());
 }
 
 // A window of another program, brought to the front by the user while subst
 // ran: the program does not pull itself back over it afterwards.
-TEST_F(ActivationTest, AUserWhoWentToAnotherProgramMeanwhileIsLeftThere) {
-    ScratchFolder scratch;
-    const std::wstring folder = scratch.Folder(L"data");
-    SubstRuns subst;
-    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", L"slow");
-    StartWithRealDrives();
-    const std::wstring name = FreeName();
-    TickName(name);
-    TypeInto(Form2->Edit1.Handle(), folder);
-    HWND folderWindow = Form2->Handle();
-
+TEST_F(SlowMappingTest, AUserWhoWentToAnotherProgramMeanwhileIsLeftThere) {
     // Another program's window, on a thread of its own with its own loop.
     std::atomic<HWND> other = nullptr;
     std::atomic<bool> done = false;
@@ -220,17 +235,12 @@ TEST_F(ActivationTest, AUserWhoWentToAnotherProgramMeanwhileIsLeftThere) {
         DestroyWindow(window);
     });
     ASSERT_TRUE(PollFor([&] { return other.load() != nullptr; }));
-    {
-        WhileWaiting goElsewhere([&] {
-            PollFor([&] { return !IsWindowEnabled(folderWindow); });
-            ShowWindow(other, SW_SHOW);
-            SetForegroundWindow(other);
-        });
-        Press(Form2->BitBtn2);
-    }
-    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", nullptr);
+    PressOkAndMeanwhile([&] {
+        ShowWindow(other, SW_SHOW);
+        SetForegroundWindow(other);
+    });
 
-    EXPECT_EQ(RunKey::ReadString(name), ExpectedMapCommand(name, folder));
+    EXPECT_EQ(RunKey::ReadString(name_), ExpectedMapCommand(name_, folder_));
     EXPECT_TRUE(SettlesOn([&] { return GetForegroundWindow() == other.load(); }, 4s))
         << "foreground " << GetForegroundWindow();
     done = true;
