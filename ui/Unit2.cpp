@@ -75,8 +75,10 @@ std::optional<std::wstring> FormRefusal(const std::wstring& letter, const std::w
     return std::nullopt;
 }
 
+// A remembered network drive counts too: a subst there would keep it from
+// reconnecting.
 bool LetterTaken(const std::wstring& letter) {
-    return (LogicalDriveMask() >> (letter[0] - L'A')) & 1u;
+    return (TakenDriveMask() >> (letter[0] - L'A')) & 1u;
 }
 
 // Runs a subst command and waits for it while the windows keep painting.
