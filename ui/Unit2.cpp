@@ -1,6 +1,7 @@
 #include "ui/Unit2.h"
 
 #include <optional>
+#include <utility>
 
 #include "core/commands.h"
 #include "core/error.h"
@@ -89,7 +90,7 @@ bool RunSubst(const std::wstring& command) {
 
 }  // namespace
 
-TForm2::TForm2()
+TForm2::TForm2(std::wstring folder)
     : TForm({.caption = L"Выбор директории",
              .width = 341,
              .height = 144,
@@ -111,7 +112,8 @@ TForm2::TForm2()
       BitBtn3(*this,
               {.control = {.bounds = {224, 72, 75, 25}, .caption = L"Отмена ", .tabOrder = 3},
                .kind = BitBtnKind::Cancel,
-               .isCancel = true}) {
+               .isCancel = true}),
+      handedFolder_(std::move(folder)) {
     // A path may be as long as the system allows, not the box's default limit.
     SendMessageW(Edit1.Handle(), EM_LIMITTEXT, 0, 0);
     OnCreate = [this] { FormCreate(); };
@@ -142,7 +144,7 @@ void TForm2::HoldFreeNames() {
 }
 
 void TForm2::FormCreate() {
-    Edit1.SetText(L"");
+    Edit1.SetText(handedFolder_);
 }
 
 void TForm2::FormCloseQuery(bool& canClose) {
