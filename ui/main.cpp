@@ -70,11 +70,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Exactly one of the two start-up requests: the elevated run, which
     // changes that one entry and shows no window. Whatever else the program
     // is given starts it as usual.
-    if (!arguments.empty()) {
-        if (const auto request = korvane::StartupRequestOf(arguments)) {
-            korvane::Win32Registry registry;
-            return korvane::CarryOutStartupRequest(*request, registry);
-        }
+    if (const auto request = korvane::StartupRequestOf(arguments)) {
+        korvane::Win32Registry registry;
+        return korvane::CarryOutStartupRequest(*request, registry);
     }
     TApplication application;
     Application->Initialize();
