@@ -28,4 +28,20 @@ std::vector<std::wstring> FreeNames(const std::vector<std::wstring>& installed) 
     return names;
 }
 
+std::uint32_t MaskOfDriveLetters(const std::vector<std::wstring>& names) {
+    std::uint32_t mask = 0;
+    for (const std::wstring& name : names) {
+        if (name.size() != 1) {
+            continue;
+        }
+        const wchar_t letter = name[0];
+        if (letter >= L'A' && letter <= L'Z') {
+            mask |= std::uint32_t{1} << (letter - L'A');
+        } else if (letter >= L'a' && letter <= L'z') {
+            mask |= std::uint32_t{1} << (letter - L'a');
+        }
+    }
+    return mask;
+}
+
 }  // namespace korvane

@@ -22,4 +22,9 @@ std::vector<std::wstring> InstalledLetters(std::uint32_t mask);
 // The table's names that are not among the installed letters, in table order.
 std::vector<std::wstring> FreeNames(const std::vector<std::wstring>& installed);
 
+// The drive mask of the names that are one Latin letter, in either case (the
+// subkeys of the remembered network drives, one per letter); any other name
+// adds nothing.
+std::uint32_t MaskOfDriveLetters(const std::vector<std::wstring>& names);
+
 }  // namespace korvane

@@ -1,6 +1,9 @@
-; Korvane installer: the program under Program Files, a Start-menu shortcut
-; and an entry in the system's list of programs. The drives the user made are
-; start-up values of the user's own and stay when Korvane is removed.
+﻿; Korvane installer: the program under Program Files, a Start-menu shortcut,
+; a command in Explorer's context menu for folders and an entry in the
+; system's list of programs. The drives the user made are start-up values of
+; the user's own and stay when Korvane is removed.
+; The file is UTF-8 with a byte-order mark, which is how NSIS knows to read
+; the Russian text as UTF-8.
 Unicode true
 !include "FileFunc.nsh"
 Target amd64-unicode
@@ -11,6 +14,8 @@ RequestExecutionLevel admin
   !define VERSION "0.0.0"
 !endif
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane"
+; Explorer's command for a folder: Korvane started with that folder ready.
+!define FOLDER_VERB_KEY "Software\Classes\Directory\shell\Korvane.MakeDrive"
 
 Name "Korvane"
 Caption "Korvane ${VERSION}"
@@ -42,6 +47,12 @@ Section "Korvane"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Korvane.lnk" "$INSTDIR\korvane.exe"
 
+  ; For one folder at a time: a selection of several does not show it.
+  WriteRegStr HKLM "${FOLDER_VERB_KEY}" "MUIVerb" "Сделать диском..."
+  WriteRegStr HKLM "${FOLDER_VERB_KEY}" "Icon" "$INSTDIR\korvane.exe,0"
+  WriteRegStr HKLM "${FOLDER_VERB_KEY}" "MultiSelectModel" "Single"
+  WriteRegStr HKLM "${FOLDER_VERB_KEY}\command" "" '"$INSTDIR\korvane.exe" "%1"'
+
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Korvane"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Korvane developers"
@@ -63,5 +74,6 @@ Section "Uninstall"
   Delete "$INSTDIR\korvane.exe"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${FOLDER_VERB_KEY}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -5,12 +5,27 @@
 #include <vector>
 
 #include "core/device_paths.h"
+#include "core/drive_names.h"
 #include "core/folder_path.h"
+#include "platform/registry.h"
 
 namespace korvane {
 
 std::uint32_t LogicalDriveMask() {
     return GetLogicalDrives();
+}
+
+std::uint32_t RememberedNetworkDriveMask() {
+    Win32Registry registry;
+    registry.SetRootKey(RootKey::CurrentUser);
+    if (!registry.OpenKey(L"Network", false, KeyAccess::Read)) {
+        return 0;  // no drive remembered
+    }
+    return MaskOfDriveLetters(registry.GetKeyNames());
+}
+
+std::uint32_t TakenDriveMask() {
+    return LogicalDriveMask() | RememberedNetworkDriveMask();
 }
 
 bool DriveStandsFor(const std::wstring& letter, const std::wstring& folder) {

@@ -8,6 +8,15 @@ namespace korvane {
 // The system's logical-drive mask: bit 0 = A ... bit 25 = Z; 0 when the query fails.
 std::uint32_t LogicalDriveMask();
 
+// The letters of the network drives the user's profile remembers (a subkey of
+// HKCU\Network per letter): Windows reconnects them at log-on, and until then
+// they are not in the logical-drive mask.
+std::uint32_t RememberedNetworkDriveMask();
+
+// The letters that are not free for a new drive: the logical drives and the
+// remembered network drives.
+std::uint32_t TakenDriveMask();
+
 // Whether the drive name now stands for the folder: a substituted drive whose
 // target is that folder, on a drive or a network share, letter case and a
 // trailing backslash aside.

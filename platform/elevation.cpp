@@ -113,22 +113,27 @@ ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
     return exitCode == kRequestDone ? ElevationOutcome::Succeeded : ElevationOutcome::Failed;
 }
 
-int RunStartupRequest(const std::vector<std::wstring>& arguments, RegistryAccessor& registry) {
-    const auto request = ParseStartupRequest(arguments, IsAlreadyFull);
-    if (!request) {
-        return kRequestRefused;
-    }
+std::optional<StartupRequest> StartupRequestOf(const std::vector<std::wstring>& arguments) {
+    return ParseStartupRequest(arguments, IsAlreadyFull);
+}
+
+int CarryOutStartupRequest(const StartupRequest& request, RegistryAccessor& registry) {
     StartupStore store(registry);
     try {
-        if (request->kind == StartupRequest::Kind::Set) {
-            store.WriteStartupEntry(request->letter, request->command);
+        if (request.kind == StartupRequest::Kind::Set) {
+            store.WriteStartupEntry(request.letter, request.command);
         } else {
-            store.DeleteStartupEntry(request->letter);
+            store.DeleteStartupEntry(request.letter);
         }
     } catch (const RegistryError&) {
         return kRequestFailed;
     }
     return kRequestDone;
+}
+
+int RunStartupRequest(const std::vector<std::wstring>& arguments, RegistryAccessor& registry) {
+    const auto request = StartupRequestOf(arguments);
+    return request ? CarryOutStartupRequest(*request, registry) : kRequestRefused;
 }
 
 }  // namespace korvane

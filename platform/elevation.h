@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/startup_changes.h"
+#include "core/startup_request.h"
 #include "core/startup_store.h"
 #include "platform/process.h"
 
@@ -30,9 +32,16 @@ inline constexpr int kRequestDone = 0;
 inline constexpr int kRequestFailed = 1;
 inline constexpr int kRequestRefused = 2;
 
-// What an elevated run of the program does with its arguments (after the
-// program name): carries out one start-up request through the registry, or
-// refuses anything that is not exactly one (see core/startup_request.h).
+// The start-up request the arguments (after the program name) make, checked
+// as the elevated run checks them; nothing when they are not exactly one (see
+// core/startup_request.h).
+std::optional<StartupRequest> StartupRequestOf(const std::vector<std::wstring>& arguments);
+
+// Carries out one start-up request through the registry; its exit code.
+int CarryOutStartupRequest(const StartupRequest& request, RegistryAccessor& registry);
+
+// What an elevated run of the program does with its arguments: carries out
+// the request they make, or refuses anything that is not exactly one.
 int RunStartupRequest(const std::vector<std::wstring>& arguments, RegistryAccessor& registry);
 
 }  // namespace korvane

@@ -75,6 +75,24 @@ std::vector<std::wstring> Win32Registry::GetValueNames() {
     return names;
 }
 
+std::vector<std::wstring> Win32Registry::GetKeyNames() {
+    std::vector<std::wstring> names;
+    if (!key_) {
+        return names;
+    }
+    // A key name holds at most 255 characters.
+    wchar_t name[256] = {};
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key_.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
 std::wstring Win32Registry::ReadString(const std::wstring& name) {
     DWORD type = 0;
     DWORD size = 0;

@@ -17,6 +17,8 @@ class Win32Registry : public RegistryAccessor {
     std::wstring ReadString(const std::wstring& name) override;
     void CloseKey() override;
     bool LastFailureDenied() const noexcept override { return lastFailureDenied_; }
+    // The names of the open key's subkeys; empty when no key is open.
+    std::vector<std::wstring> GetKeyNames();
 
   private:
     HKEY root_ = HKEY_CURRENT_USER;

@@ -103,7 +103,7 @@ TForm1::TForm1(MainWindowServices services)
       Edit1(*this, {.control = {.bounds = {304, 136, 41, 22}, .tabOrder = 5}, .readOnly = true}),
       services_(std::move(services)) {
     if (!services_.driveMask) {
-        services_.driveMask = LogicalDriveMask;
+        services_.driveMask = TakenDriveMask;
     }
     if (!services_.elevate) {
         services_.elevate = ElevateThisProgram;

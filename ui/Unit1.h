@@ -22,8 +22,9 @@ namespace korvane::ui {
 inline constexpr wchar_t kApplicationTitle[] = L"Korvane v 2.0 Vista";
 
 // What the main window takes from the system. Left empty, each is the real
-// one: the logical-drive mask, and an elevated run of this program owned by
-// the window the user works in.
+// one: the mask of the letters taken (logical drives and remembered network
+// drives), and an elevated run of this program owned by the window the user
+// works in.
 struct MainWindowServices {
     std::function<std::uint32_t()> driveMask;
     Elevator elevate;

@@ -1,6 +1,7 @@
 #include "ui/Unit2.h"
 
 #include <optional>
+#include <utility>
 
 #include "core/commands.h"
 #include "core/folder_path.h"
@@ -75,8 +76,10 @@ std::optional<std::wstring> FormRefusal(const std::wstring& letter, const std::w
     return std::nullopt;
 }
 
+// A remembered network drive counts too: a subst there would keep it from
+// reconnecting.
 bool LetterTaken(const std::wstring& letter) {
-    return (LogicalDriveMask() >> (letter[0] - L'A')) & 1u;
+    return (TakenDriveMask() >> (letter[0] - L'A')) & 1u;
 }
 
 // Runs a subst command and waits for it while the windows keep painting.
@@ -87,7 +90,7 @@ bool RunSubst(const std::wstring& command) {
 
 }  // namespace
 
-TForm2::TForm2()
+TForm2::TForm2(std::wstring folder)
     : TForm({.caption = L"Выбор директории",
              .width = 341,
              .height = 144,
@@ -109,7 +112,8 @@ TForm2::TForm2()
       BitBtn3(*this,
               {.control = {.bounds = {224, 72, 75, 25}, .caption = L"Отмена ", .tabOrder = 3},
                .kind = BitBtnKind::Cancel,
-               .isCancel = true}) {
+               .isCancel = true}),
+      handedFolder_(std::move(folder)) {
     // A path may be as long as the system allows, not the box's default limit.
     SendMessageW(Edit1.Handle(), EM_LIMITTEXT, 0, 0);
     OnCreate = [this] { FormCreate(); };
@@ -141,7 +145,7 @@ void TForm2::HoldFreeNames() {
 }
 
 void TForm2::FormCreate() {
-    Edit1.SetText(L"");
+    Edit1.SetText(handedFolder_);
 }
 
 void TForm2::FormCloseQuery(bool& canClose) {

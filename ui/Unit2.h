@@ -15,7 +15,9 @@ namespace korvane::ui {
 // main window's free-name list.
 class TForm2 : public TForm {
   public:
-    TForm2();
+    // folder: the folder the program was handed at its start, ready in the
+    // path box; none when empty.
+    explicit TForm2(std::wstring folder = {});
 
     TLabel Label1;
     TEdit Edit1;
@@ -45,6 +47,7 @@ class TForm2 : public TForm {
     void FocusPath();
 
     std::wstring chosenName_;
+    std::wstring handedFolder_;
 };
 
 // Made when first used.

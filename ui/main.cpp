@@ -7,6 +7,7 @@
 
 #include "core/command_line.h"
 #include "platform/elevation.h"
+#include "platform/folders.h"
 #include "platform/registry.h"
 #include "platform/system_libraries.h"
 #include "ui/Unit1.h"
@@ -49,23 +50,35 @@ std::vector<std::wstring> CommandLineArguments() {
     return result;
 }
 
+// The folder the program was handed (dropped onto it, or Explorer's command
+// for a folder) in its full form; "" for anything else, which is ignored.
+std::wstring HandedFolder(const std::vector<std::wstring>& arguments) {
+    if (arguments.size() != 1) {
+        return {};
+    }
+    std::wstring folder = korvane::FolderFromTyped(arguments[0]);
+    return !folder.empty() && korvane::IsExistingFolder(folder) ? folder : std::wstring();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before any DLL is loaded: none from the program's folder, in the
     // elevated run least of all.
     korvane::LoadDllsFromSystemFolderOnly();
-    // The program itself takes no arguments: with any, it is the elevated run
-    // that changes one start-up entry (or refuses), and it shows no window.
-    if (const std::vector<std::wstring> arguments = CommandLineArguments(); !arguments.empty()) {
+    const std::vector<std::wstring> arguments = CommandLineArguments();
+    // Exactly one of the two start-up requests: the elevated run, which
+    // changes that one entry and shows no window. Whatever else the program
+    // is given starts it as usual.
+    if (const auto request = korvane::StartupRequestOf(arguments)) {
         korvane::Win32Registry registry;
-        return korvane::RunStartupRequest(arguments, registry);
+        return korvane::CarryOutStartupRequest(*request, registry);
     }
     TApplication application;
     Application->Initialize();
     Application->SetTitle(kApplicationTitle);
     Application->CreateForm(Form1);
-    Application->CreateForm(Form2);
+    Application->CreateForm(Form2, HandedFolder(arguments));
     Application->CreateForm(Form3);
     return Application->Run();
 }

@@ -66,6 +66,19 @@ TEST(FreeNamesTest, ComparesWholeStringsCaseSensitively) {
     EXPECT_EQ(std::count(free.begin(), free.end(), L"D"), 1);
 }
 
+TEST(MaskOfDriveLettersTest, OnlyNamesOfOneLatinLetterCount) {
+    using korvane::MaskOfDriveLetters;
+    EXPECT_EQ(MaskOfDriveLetters({}), 0u);
+    EXPECT_EQ(MaskOfDriveLetters({L"Q"}), 1u << 16);
+    EXPECT_EQ(MaskOfDriveLetters({L"a", L"Z", L"m"}), (1u << 0) | (1u << 25) | (1u << 12))
+        << "either case";
+    EXPECT_EQ(MaskOfDriveLetters({L"Q", L"q"}), 1u << 16);
+    EXPECT_EQ(MaskOfDriveLetters({L"", L"QQ", L"Q:", L"1", L"@", L"[", L"`", L"{", L"Ф", L"ｑ"}),
+              0u)
+        << "no other name adds a drive";
+    EXPECT_EQ(InstalledLetters(MaskOfDriveLetters({L"g", L"Share", L"K"})), (Names{L"G", L"K"}));
+}
+
 TEST(DriveNameTableTest, HoldsCToZInOrder) {
     ASSERT_EQ(korvane::DriveNameTable.size(), 24u);
     for (std::size_t i = 0; i < korvane::DriveNameTable.size(); ++i) {

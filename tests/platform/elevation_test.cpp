@@ -156,6 +156,8 @@ TEST_F(ElevatedRunTest, AFullFolderPathIsTakenWhetherOrNotTheElevatedRunSeesIt) 
     }
 }
 
+// Refused by the elevated side itself; the program started with any of these
+// shows its window instead (tests/arguments).
 TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
     PutRunValue(L"H", L"subst H: C:\\before");
     const std::wstring set(kSetStartupEntryVerb);
@@ -190,11 +192,25 @@ TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
         {"another verb", {L"/delete", L"H"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RunKorvane(c.arguments), static_cast<DWORD>(kRequestRefused)) << c.why;
+        EXPECT_FALSE(StartupRequestOf(c.arguments)) << c.why;
+        Win32Registry registry;
+        EXPECT_EQ(RunStartupRequest(c.arguments, registry), kRequestRefused) << c.why;
         EXPECT_EQ(ReadRunValue(L"H"), L"subst H: C:\\before") << c.why;
     }
-    EXPECT_EQ(RunElevated(nullptr, KorvanePath(), {set, L"H", L"calc.exe"}, WaitBlocking),
-              ElevationOutcome::Failed);
+}
+
+// An elevated run that ends with a refusal or a failure is a failure.
+TEST_F(ElevatedRunTest, AnElevatedRunEndingWithAnotherCodeFailed) {
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    const std::wstring cmd = std::wstring(system) + L"\\cmd.exe";
+    for (const int code : {kRequestRefused, kRequestFailed}) {
+        EXPECT_EQ(RunElevated(nullptr, cmd, {L"/c", L"exit", std::to_wstring(code)}, WaitBlocking),
+                  ElevationOutcome::Failed)
+            << code;
+    }
+    EXPECT_EQ(RunElevated(nullptr, cmd, {L"/c", L"exit", L"0"}, WaitBlocking),
+              ElevationOutcome::Succeeded);
 }
 
 TEST_F(ElevatedRunTest, AKeyThatRefusesEvenTheElevatedRunIsAFailure) {

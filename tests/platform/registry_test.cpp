@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/commands.h"
@@ -253,6 +255,36 @@ TEST(RunKeyRightsTest, RefusalsForWantOfRightsAreMarkedAsSuch) {
     std::vector<std::wstring> lines;
     store.ListRecordedMappings([&](const std::wstring& line) { lines.push_back(line); });
     EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The subkeys of a key of the test's own under HKCU, names up to the longest
+// a key may have; removed again at the end.
+TEST(RegistryKeyNamesTest, GivesEverySubkeyNameWhole) {
+    const std::wstring parent = L"Software\\Korvane Key Names Test";
+    RegDeleteTreeW(HKEY_CURRENT_USER, parent.c_str());
+    std::vector<std::wstring> made = {L"Q", L"Фото и музыка", std::wstring(255, L'k')};
+    for (const std::wstring& name : made) {
+        unique_hkey key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (parent + L"\\" + name).c_str(), 0, nullptr, 0,
+                                  KEY_READ, nullptr, key.put(), nullptr),
+                  ERROR_SUCCESS);
+    }
+    Win32Registry registry;
+    registry.SetRootKey(RootKey::CurrentUser);
+    EXPECT_TRUE(registry.GetKeyNames().empty()) << "no key open";
+    ASSERT_TRUE(registry.OpenKey(parent, false, KeyAccess::Read));
+    std::vector<std::wstring> names = registry.GetKeyNames();
+    std::sort(names.begin(), names.end());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(names, made);
+    ASSERT_TRUE(registry.OpenKey(parent + L"\\Q", false, KeyAccess::Read));
+    EXPECT_TRUE(registry.GetKeyNames().empty()) << "a key without subkeys";
+    registry.CloseKey();
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, parent.c_str()), ERROR_SUCCESS);
 }
 
 }  // namespace

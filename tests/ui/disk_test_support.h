@@ -57,6 +57,45 @@ inline void Press(const TControl& button) {
     ClickAt(button.Handle(), ClientCentre(button.Handle()));
 }
 
+// A network drive the user's profile remembers but has not reconnected: the
+// key Windows keeps for it under HKCU\Network, named by its letter. Removed
+// again at the end, with HKCU\Network when the test made it.
+class RememberedNetworkDrive {
+  public:
+    explicit RememberedNetworkDrive(const std::wstring& letter)
+        : key_(std::wstring(kNetwork) + L"\\" + letter) {
+        unique_hkey network;
+        madeNetwork_ =
+            RegOpenKeyExW(HKEY_CURRENT_USER, kNetwork, 0, KEY_READ, network.put()) != ERROR_SUCCESS;
+        unique_hkey key;
+        DWORD disposition = 0;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                  nullptr, key.put(), &disposition),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY)) << "remembered already";
+        const std::wstring remotePath = L"\\\\korvane-server\\share";
+        RegSetValueExW(key.get(), L"RemotePath", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(remotePath.c_str()),
+                       static_cast<DWORD>((remotePath.size() + 1) * sizeof(wchar_t)));
+        const DWORD diskDrive = 1;
+        RegSetValueExW(key.get(), L"ConnectionType", 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&diskDrive), sizeof diskDrive);
+    }
+    ~RememberedNetworkDrive() {
+        EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str()), ERROR_SUCCESS);
+        if (madeNetwork_) {
+            EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, kNetwork), ERROR_SUCCESS);
+        }
+    }
+    RememberedNetworkDrive(const RememberedNetworkDrive&) = delete;
+    RememberedNetworkDrive& operator=(const RememberedNetworkDrive&) = delete;
+
+  private:
+    static constexpr wchar_t kNetwork[] = L"Network";
+    std::wstring key_;
+    bool madeNetwork_ = false;
+};
+
 // The command a mapping starts and records: the path in quotes exactly when
 // it holds a space.
 inline std::wstring ExpectedMapCommand(const std::wstring& letter, const std::wstring& path) {

@@ -403,6 +403,32 @@ TEST_F(FolderWindowTest, ALetterTakenSinceTheStartIsReportedAndNothingIsRecorded
     EXPECT_TRUE(elevator_.Take().empty());
 }
 
+// A network drive remembered since the start (connected elsewhere with "Reconnect
+// at sign-in", not reconnected here yet): a subst on its letter would keep it
+// from coming back, so the letter counts as taken.
+TEST_F(FolderWindowTest, ANetworkDriveRememberedSinceTheStartTakesItsLetter) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"data");
+    SubstRuns subst;
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    RememberedNetworkDrive remembered(name);
+    Press(Form2->BitBtn2);
+    ExpectOneBox(L"Диск " + name +
+                 L": уже есть в системе — эту букву занял другой диск. Выберите другое имя "
+                 L"диска.");
+    EXPECT_TRUE(subst.Commands().empty()) << "no subst started";
+    EXPECT_FALSE(DriveDefined(name));
+    EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_EQ(Form1->ListBox1.IndexOf(name), -1);
+    EXPECT_FALSE(Form2->Visible());
+    ExpectListReleased();
+    EXPECT_TRUE(elevator_.Take().empty());
+}
+
 // A subst that goes wrong after making the drive: it reports success for a
 // drive that stands for something else, or it maps the folder and reports a
 // failure all the same. Either way the drive its own subst made is dropped

@@ -8,6 +8,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "disk_test_support.h"
 #include "ui_test_support.h"
 
 namespace korvane::ui::testing {
@@ -182,6 +183,19 @@ TEST_F(MainWindowTest, TheListsAreFilledFromTheLogicalDriveMask) {
         application_.reset();
         EXPECT_EQ(Form1, nullptr);
     }
+}
+
+// Windows reconnects a remembered network drive at log-on; until then its
+// letter is not in the logical-drive mask, yet it is not free.
+TEST_F(MainWindowTest, ARememberedNetworkDrivesLetterIsNotOffered) {
+    ASSERT_FALSE((GetLogicalDrives() >> (L'Q' - L'A')) & 1u) << "Q: must be absent here";
+    RememberedNetworkDrive remembered(L"Q");
+    // The real services, as the program makes its main window.
+    Application->CreateForm(Form1, MainWindowServices{.elevate = elevator_.AsElevator()});
+    std::vector<std::wstring> offered = RealFreeNames();
+    offered.erase(std::find(offered.begin(), offered.end(), L"Q"));
+    EXPECT_EQ(Items(Form1->CheckListBox1), offered);
+    EXPECT_NE(Form1->ListBox1.IndexOf(L"Q"), -1) << "listed among the drives there are";
 }
 
 TEST_F(MainWindowTest, TheAboutLabelShowsTheAboutWindowWithoutBlocking) {
