@@ -13,7 +13,8 @@ ChangeOutcome StartupChanges::Record(const std::wstring& letter, const std::wstr
             throw;
         }
     }
-    return Elevated(SetEntryArguments(letter, command));
+    return Elevated(SetEntryArguments(letter, command),
+                    [&] { return store_.ReadStartupEntry(letter) == command; });
 }
 
 ChangeOutcome StartupChanges::Remove(const std::wstring& letter) {
@@ -25,16 +26,24 @@ ChangeOutcome StartupChanges::Remove(const std::wstring& letter) {
             throw;
         }
     }
-    return Elevated(DeleteEntryArguments(letter));
+    return Elevated(DeleteEntryArguments(letter),
+                    [&] { return !store_.ReadStartupEntry(letter).has_value(); });
 }
 
-ChangeOutcome StartupChanges::Elevated(const std::vector<std::wstring>& arguments) {
+ChangeOutcome StartupChanges::Elevated(const std::vector<std::wstring>& arguments,
+                                       const std::function<bool()>& made) {
     if (!elevate_) {
         return ChangeOutcome::Declined;  // nobody to ask
     }
     switch (elevate_(arguments)) {
         case ElevationOutcome::Succeeded:
-            return ChangeOutcome::Done;
+            // Judged by the key itself, not by the exit code alone: a run of
+            // the program that did not make the change may also end with 0.
+            try {
+                return made() ? ChangeOutcome::Done : ChangeOutcome::Failed;
+            } catch (const RegistryError&) {
+                return ChangeOutcome::Failed;
+            }
         case ElevationOutcome::Declined:
             return ChangeOutcome::Declined;
         case ElevationOutcome::Failed:

@@ -38,7 +38,9 @@ class StartupChanges {
     StartupStore& Store() noexcept { return store_; }
 
   private:
-    ChangeOutcome Elevated(const std::vector<std::wstring>& arguments);
+    // One elevated run; done only when made() then finds the change made.
+    ChangeOutcome Elevated(const std::vector<std::wstring>& arguments,
+                           const std::function<bool()>& made);
 
     StartupStore store_;
     Elevator elevate_;

@@ -44,6 +44,15 @@ void StartupStore::DeleteStartupEntry(const std::wstring& letter) {
     }
 }
 
+std::optional<std::wstring> StartupStore::ReadStartupEntry(const std::wstring& letter) {
+    KeyScope scope(registry_);
+    registry_.SetRootKey(RootKey::LocalMachine);
+    if (!registry_.OpenKey(RunKeyPath, false, KeyAccess::Read) || !registry_.ValueExists(letter)) {
+        return std::nullopt;
+    }
+    return registry_.ReadString(letter);
+}
+
 void StartupStore::ListRecordedMappings(
     const std::function<void(const std::wstring& line)>& addLine) {
     KeyScope scope(registry_);

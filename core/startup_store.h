@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,10 @@ class StartupStore {
     // but cannot be deleted raises "Failed to delete data for 'L'", marked
     // denied when the key refused for want of rights.
     void DeleteStartupEntry(const std::wstring& letter);
+
+    // The command recorded for the drive name, read with read access alone;
+    // nothing when there is no such entry or the key cannot be read.
+    std::optional<std::wstring> ReadStartupEntry(const std::wstring& letter);
 
     // Hands each recorded mapping's listing line to addLine, in the registry's
     // enumeration order. Lines handed over before an unreadable value stay.

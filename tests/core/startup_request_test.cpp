@@ -139,7 +139,7 @@ class StartupChangesTest : public ::testing::Test {
   protected:
     ElevationOutcome Elevate(const std::vector<std::wstring>& arguments) {
         requests.push_back(arguments);
-        if (answer == ElevationOutcome::Succeeded) {
+        if (answer == ElevationOutcome::Succeeded && carryOut) {
             // What the elevated run does: the same store with the rights.
             korvane::testing::FakeRegistry elevated;
             elevated.values = registry.values;
@@ -160,6 +160,7 @@ class StartupChangesTest : public ::testing::Test {
 
     korvane::testing::FakeRegistry registry;
     ElevationOutcome answer = ElevationOutcome::Declined;
+    bool carryOut = true;  // whether a run that ends well made the change
     std::vector<std::vector<std::wstring>> requests;
     StartupChanges changes{registry, [this](const auto& arguments) { return Elevate(arguments); }};
 };
@@ -205,6 +206,23 @@ TEST_F(StartupChangesTest, ARefusedKeyAsksForOneElevatedRunOfThatChange) {
     EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Done);
     EXPECT_EQ(registry.Find(L"M"), nullptr);
     EXPECT_EQ(requests, std::vector<std::vector<std::wstring>>(3, DeleteEntryArguments(L"M")));
+}
+
+// A run that ends well without making the change (the program's window,
+// started and closed, also ends with 0) is a failure, not a success.
+TEST_F(StartupChangesTest, ARunThatEndedWellButChangedNothingFailed) {
+    registry.refuseFullAccess = true;
+    answer = ElevationOutcome::Succeeded;
+    carryOut = false;
+    const std::wstring command = MapCommand(L"M", L"D:\\My Music");
+    EXPECT_EQ(changes.Record(L"M", command), ChangeOutcome::Failed);
+    EXPECT_EQ(registry.Find(L"M"), nullptr);
+
+    registry.Put(L"M", MapCommand(L"M", L"D:\\Other"));
+    EXPECT_EQ(changes.Record(L"M", command), ChangeOutcome::Failed)
+        << "another command under the name is not the one asked for";
+    EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Failed) << "the entry is still there";
+    EXPECT_FALSE(registry.KeyOpen());
 }
 
 TEST_F(StartupChangesTest, RemovingAnEntryThatIsNotThereNeedsNoRights) {
