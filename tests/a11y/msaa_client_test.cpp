@@ -218,6 +218,18 @@ POINT Middle(const RECT& rect) {
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
+// Runs a function at the end of the scope, however it is left.
+class Finally {
+  public:
+    explicit Finally(std::function<void()> action) : action_(std::move(action)) {}
+    ~Finally() { action_(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+  private:
+    std::function<void()> action_;
+};
+
 // Real input, as the user gives it.
 void ClickAt(POINT point) {
     SetCursorPos(point.x, point.y);
@@ -870,61 +882,51 @@ TEST_F(ScreenReaderTest, EventsTellATickAMappingAndARemovalAsTheUserMakesThem) {
     const HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Listen, korvane_.Id(),
                                                0, WINEVENT_OUTOFCONTEXT);
     ASSERT_TRUE(hook);
+    // Whatever happens below: nothing more heard, nothing left behind.
+    const Finally cleanup([&] {
+        UnhookWinEvent(hook);
+        heard = nullptr;
+        if (RunValue(letter)) {
+            HKEY key = nullptr;
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &key);
+            RegDeleteValueW(key, letter.c_str());
+            RegCloseKey(key);
+        }
+        if (DriveExists(letter)) {
+            DefineDosDeviceW(DDD_REMOVE_DEFINITION, (letter + L":").c_str(), nullptr);
+        }
+        RemoveDirectoryW(folder.c_str());
+    });
 
-    // The user clicks the first name's tick box, types the folder, presses Return.
+    // The user clicks the first name's tick box, types the folder over the
+    // selected path, presses Return.
     const RECT item = first.Location();
     const int dpi = Dpi(korvane_.Main());
     ClickAt({item.left + MulDiv(8, dpi, 96), (item.top + item.bottom) / 2});
     HWND folderWindow = nullptr;
     ASSERT_TRUE(
         PumpUntil([&] { return (folderWindow = korvane_.Window(kFolderTitle)) != nullptr; }));
-    ASSERT_TRUE(PumpUntil([&] {
-        HWND window = nullptr;
-        const Element edit = Child(ClientOf(folderWindow), 1);
-        return WindowFromAccessibleObject(edit.object.get(), &window) == S_OK &&
-               (edit.State() & STATE_SYSTEM_FOCUSED);
-    }));
     const Element path = Child(ClientOf(folderWindow), 1);
-    PressKey(VK_END);
-    for (int i = 0; i < 300 && !path.Value().empty(); ++i) {
-        PressKey(VK_BACK);
-        PumpUntil([] { return false; }, 5ms);
-    }
+    ASSERT_TRUE(PumpUntil([&] { return path.State() & STATE_SYSTEM_FOCUSED; }));
     Type(folder);
     ASSERT_TRUE(PumpUntil([&] { return path.Value() == folder; }));
     PressKey(VK_RETURN);
     const std::wstring line = L"  " + letter + L"  <=>  " + folder;
     const Element listing = Child(MainClient(), 7);
-    const bool mapped = PumpUntil([&] { return listing.Value() == line + L"\r\n"; }, 60s);
-    EXPECT_TRUE(mapped) << Utf8(listing.Value());
+    ASSERT_TRUE(PumpUntil([&] { return listing.Value() == line + L"\r\n"; }, 60s))
+        << Utf8(listing.Value());
     EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(folderWindow); }));
 
-    if (mapped) {
-        // The user clicks the line, then the remove button.
-        SetForegroundWindow(korvane_.Main());
-        const RECT lines = listing.Location();
-        ClickAt({lines.left + MulDiv(40, dpi, 96), lines.top + MulDiv(9, dpi, 96)});
-        const Element letterBox = Child(MainClient(), 8);
-        EXPECT_TRUE(PumpUntil([&] { return letterBox.Value() == L"    " + letter; }));
-        ClickAt(Middle(Child(MainClient(), 9).Location()));
-        EXPECT_TRUE(PumpUntil([&] { return !RunValue(letter) && WidthIs(270); }, 60s));
-        EXPECT_TRUE(PumpUntil([&] { return !DriveExists(letter); }));
-    }
+    // The user clicks the line, then the remove button.
+    SetForegroundWindow(korvane_.Main());
+    const RECT lines = listing.Location();
+    ClickAt({lines.left + MulDiv(40, dpi, 96), lines.top + MulDiv(9, dpi, 96)});
+    const Element letterBox = Child(MainClient(), 8);
+    ASSERT_TRUE(PumpUntil([&] { return letterBox.Value() == L"    " + letter; }));
+    ClickAt(Middle(Child(MainClient(), 9).Location()));
+    EXPECT_TRUE(PumpUntil([&] { return !RunValue(letter) && WidthIs(270); }, 60s));
+    EXPECT_TRUE(PumpUntil([&] { return !DriveExists(letter); }));
     PumpUntil([] { return false; }, 500ms);  // the last events
-    UnhookWinEvent(hook);
-    heard = nullptr;
-
-    // Left behind only if the test failed half-way.
-    if (RunValue(letter)) {
-        HKEY key = nullptr;
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &key);
-        RegDeleteValueW(key, letter.c_str());
-        RegCloseKey(key);
-    }
-    if (DriveExists(letter)) {
-        DefineDosDeviceW(DDD_REMOVE_DEFINITION, (letter + L":").c_str(), nullptr);
-    }
-    RemoveDirectoryW(folder.c_str());
 
     const auto has = [](long state) {
         return [state](const Heard& h) { return (h.state & state) == state; };
@@ -961,10 +963,10 @@ TEST_F(ScreenReaderTest, EventsTellATickAMappingAndARemovalAsTheUserMakesThem) {
         return h.role == ROLE_SYSTEM_CHECKBUTTON;
     })) << "the focus on the ticked name";
     EXPECT_TRUE(HeardOne(events, EVENT_OBJECT_SELECTION, letter)) << "the ticked name selected";
-    if (getenv("A11Y_DUMP")) {
+    if (HasFailure()) {  // what was heard instead
         for (const Heard& h : events) {
-            printf("%04lx role %ld state %lx name %s value %s\n", h.event, h.role, h.state,
-                   Utf8(h.name).c_str(), Utf8(h.value).c_str());
+            std::printf("event 0x%04lx: role %ld, state 0x%lx, %s = %s\n", h.event, h.role, h.state,
+                        Utf8(h.name).c_str(), Utf8(h.value).c_str());
         }
     }
 }

@@ -594,14 +594,20 @@ std::optional<LRESULT> AnswerGetObject(TWinControl& owner, WPARAM wParam, LPARAM
 }
 
 std::vector<TControl*> AccessibleElements(const TForm& form) {
-    std::vector<std::pair<std::vector<std::pair<int, int>>, TControl*>> placed;
+    // Each put after those it does not come before: equal places keep the
+    // order the controls were made in.
+    using Place = std::vector<std::pair<int, int>>;
+    std::vector<std::pair<Place, TControl*>> placed;
     for (TControl* control : form.Controls()) {
-        if (control->IsAccessibleElement()) {
-            placed.emplace_back(ReadingPlace(*control), control);
+        if (!control->IsAccessibleElement()) {
+            continue;
         }
+        Place place = ReadingPlace(*control);
+        const auto at = std::upper_bound(
+            placed.begin(), placed.end(), place,
+            [](const Place& place, const auto& entry) { return place < entry.first; });
+        placed.emplace(at, std::move(place), control);
     }
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<TControl*> elements;
     elements.reserve(placed.size());
     for (const auto& entry : placed) {
