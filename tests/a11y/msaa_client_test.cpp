@@ -767,6 +767,7 @@ TEST_F(ScreenReaderTest, AFreeNamesDefaultActionTicksItAndTheFolderWindowOpens) 
     ASSERT_TRUE(PumpUntil([&] { return (folder = korvane_.Window(kFolderTitle)) != nullptr; }));
     EXPECT_TRUE(PumpUntil([this] { return WidthIs(619); }));
     EXPECT_TRUE(first.State() & STATE_SYSTEM_CHECKED);
+    EXPECT_TRUE(first.State() & STATE_SYSTEM_SELECTED) << "the name ticked is the one selected";
     EXPECT_EQ(first.DefaultAction(), L"Снять отметку");
     EXPECT_TRUE(names.State() & kUnavailable) << "locked while the folder window is open";
     EXPECT_EQ(first.DoDefaultAction(), E_FAIL) << "a locked list takes no tick";
