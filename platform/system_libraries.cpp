@@ -5,27 +5,9 @@
 namespace korvane {
 namespace {
 
-// Loaded for the life of the process, as an import is: windows of comctl32's
-// classes may outlive any owner here, so nothing unloads it while they exist.
-HMODULE LoadSystemLibrary(const wchar_t* name) {
-    // System32 alone; a library the manifest names (comctl32 6) comes from
-    // the side-by-side store, its activation context applying here too.
-    HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) {
-        // A system that knows no search flags searches as it would for an import.
-        module = LoadLibraryW(name);
-    }
-    return module;
-}
-
-// A function of a loaded library, or null where it has none.
 template <typename Function>
 Function Find(HMODULE module, const char* name) {
-    if (!module) {
-        return nullptr;
-    }
-    // Through void* so no compiler takes the cast for a mismatched call.
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    return FindFunction<Function>(module, name);
 }
 
 // The libraries the windows are drawn with, loaded together.
@@ -68,6 +50,19 @@ const WindowLibraries& Libraries() {
 [[maybe_unused]] const bool loadedAtStart = (LoadDllsFromSystemFolderOnly(), Libraries(), true);
 
 }  // namespace
+
+// Loaded for the life of the process, as an import is: windows of comctl32's
+// classes may outlive any owner here, so nothing unloads it while they exist.
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+    // System32 alone; a library the manifest names (comctl32 6) comes from
+    // the side-by-side store, its activation context applying here too.
+    HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) {
+        // A system that knows no search flags searches as it would for an import.
+        module = LoadLibraryW(name);
+    }
+    return module;
+}
 
 bool LoadDllsFromSystemFolderOnly() {
     using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);

@@ -12,6 +12,21 @@ namespace korvane {
 // without KB2533623).
 bool LoadDllsFromSystemFolderOnly();
 
+// Loads a system library from System32 alone (where the system knows no search
+// flags, as it would find an import); null when it is missing. It stays loaded
+// for the life of the process, as an import would.
+HMODULE LoadSystemLibrary(const wchar_t* name);
+
+// A function of a loaded library, or null where it has none.
+template <typename Function>
+Function FindFunction(HMODULE module, const char* name) {
+    if (!module) {
+        return nullptr;
+    }
+    // Through void* so no compiler takes the cast for a mismatched call.
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 // The system libraries the windows need beyond those the program imports
 // (which are all KnownDLLs): comctl32, in the version the manifest asks for,
 // and uxtheme. They are loaded from System32 as the program starts, and stay

@@ -54,8 +54,19 @@ const FontStyle kRotatedFont{.name = L"Arial", .height = -13, .bold = true, .col
 const FontStyle kReactiveFont{
     .name = L"Arial", .height = -16, .bold = true, .charset = RUSSIAN_CHARSET, .color = clBlue};
 
-LabelParams ReactiveLabel(Bounds bounds, const wchar_t* caption, const wchar_t* hint = L"") {
-    return {.control = {.bounds = bounds, .caption = caption, .font = kReactiveFont, .hint = hint},
+// The names screen readers get where a caption is no name.
+constexpr wchar_t kInstalledName[] = L"Установленные";
+constexpr wchar_t kFreeNamesName[] = L"Выбор имени";
+constexpr wchar_t kDetailHint[] = L"Дополнительная информация";
+
+LabelParams ReactiveLabel(Bounds bounds, const wchar_t* caption, const wchar_t* hint,
+                          const wchar_t* name, const wchar_t* shortcut) {
+    return {.control = {.bounds = bounds,
+                        .caption = caption,
+                        .font = kReactiveFont,
+                        .hint = hint,
+                        .accessibleName = name,
+                        .accessibleShortcut = shortcut},
             .alignment = TextAlignment::Center,
             .color = clBtnFace};
 }
@@ -73,23 +84,35 @@ TForm1::TForm1(MainWindowServices services)
              .color = clBtnFace,
              .position = FormPosition::ScreenCenter}),
       Panel1(*this, {.bounds = {5, 8, 84, 153}, .tabOrder = 0}),
-      QorRotoLabel1(
-          Panel1,
-          {.bounds = {10, 16, 9, 113}, .caption = L"Установленные: ", .font = kRotatedFont}),
-      ListBox1(Panel1, {.control = {.bounds = {30, 24, 41, 105}, .font = kListFont, .tabOrder = 0},
+      QorRotoLabel1(Panel1, {.bounds = {10, 16, 9, 113},
+                             .caption = L"Установленные: ",
+                             .font = kRotatedFont,
+                             .accessibleName = kInstalledName}),
+      ListBox1(Panel1, {.control = {.bounds = {30, 24, 41, 105},
+                                    .font = kListFont,
+                                    .tabOrder = 0,
+                                    .accessibleName = kInstalledName},
                         .sorted = true,
                         .itemHeight = 14}),
       Panel2(*this, {.bounds = {100, 8, 93, 153}, .tabOrder = 1}),
-      QorRotoLabel2(
-          Panel2, {.bounds = {8, 16, 17, 113}, .caption = L"Выбор имени: ", .font = kRotatedFont}),
-      CheckListBox1(Panel2, {.control = {.bounds = {30, 16, 49, 113}, .tabOrder = 0},
+      QorRotoLabel2(Panel2, {.bounds = {8, 16, 17, 113},
+                             .caption = L"Выбор имени: ",
+                             .font = kRotatedFont,
+                             .accessibleName = kFreeNamesName}),
+      CheckListBox1(Panel2, {.control = {.bounds = {30, 16, 49, 113},
+                                         .tabOrder = 0,
+                                         .accessibleName = kFreeNamesName},
                              .sorted = true,
                              .itemHeight = 14}),
       Panel3(*this, {.bounds = {205, 8, 44, 153}, .tabOrder = 2}),
-      ReactiveLabel1(Panel3, ReactiveLabel({8, 16, 28, 17}, L">>", L"Дополнительная информация")),
-      ReactiveLabel2(Panel3, ReactiveLabel({6, 64, 33, 19}, L"X")),
-      ReactiveLabel3(Panel3, ReactiveLabel({6, 112, 33, 19}, L" !")),
-      Memo1(*this, {.control = {.bounds = {272, 8, 329, 113}, .caption = L"Memo1", .tabOrder = 3},
+      ReactiveLabel1(Panel3,
+                     ReactiveLabel({8, 16, 28, 17}, L">>", kDetailHint, kDetailHint, L"Ctrl+D")),
+      ReactiveLabel2(Panel3, ReactiveLabel({6, 64, 33, 19}, L"X", L"", L"Закрыть", L"Alt+F4")),
+      ReactiveLabel3(Panel3, ReactiveLabel({6, 112, 33, 19}, L" !", L"", L"О программе", L"F1")),
+      Memo1(*this, {.control = {.bounds = {272, 8, 329, 113},
+                                .caption = L"Memo1",
+                                .tabOrder = 3,
+                                .accessibleName = L"Список дисков"},
                     .readOnly = true,
                     .wordWrap = false,
                     .horizontalScrollBar = true,
@@ -100,7 +123,10 @@ TForm1::TForm1(MainWindowServices services)
                                   .tabOrder = 4},
                       .kind = BitBtnKind::Abort,
                       .spacing = 12}),
-      Edit1(*this, {.control = {.bounds = {304, 136, 41, 22}, .tabOrder = 5}, .readOnly = true}),
+      Edit1(*this, {.control = {.bounds = {304, 136, 41, 22},
+                                .tabOrder = 5,
+                                .accessibleName = L"Выбранный диск"},
+                    .readOnly = true}),
       services_(std::move(services)) {
     if (!services_.driveMask) {
         services_.driveMask = TakenDriveMask;
@@ -116,6 +142,7 @@ TForm1::TForm1(MainWindowServices services)
     CheckListBox1.OnClick = [this] { CheckListBox1Click(); };
     Memo1.OnClick = [this] { Memo1Click(); };
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
+    ReactiveLabel1.SetExpanded(false);
 }
 
 void TForm1::FormCreate() {
@@ -167,11 +194,13 @@ void TForm1::FormShow() {
 void TForm1::ShowNarrowView() {
     SetWidth(Scale(kNarrowWidth));
     ReactiveLabel1.SetCaption(L">>");
+    ReactiveLabel1.SetExpanded(false);
 }
 
 void TForm1::ShowWideView() {
     SetWidth(Scale(kWideWidth));
     ReactiveLabel1.SetCaption(L"<<");
+    ReactiveLabel1.SetExpanded(true);
 }
 
 void TForm1::ReactiveLabel1Click() {

@@ -22,6 +22,7 @@ DeferredForm<TForm2> Form2;
 
 namespace {
 
+constexpr wchar_t kFolderPrompt[] = L"Укажите папку для которой следует назначить диск";
 constexpr wchar_t kBrowseTitle[] = L"Укажите папку из которой следует создать диск!";
 constexpr wchar_t kNoSuchFolder[] = L"директории такой нет!";
 constexpr wchar_t kPathTooLong[] =
@@ -100,9 +101,12 @@ TForm2::TForm2(std::wstring folder)
              .font = {.name = L"Arial", .height = -11, .bold = true, .charset = RUSSIAN_CHARSET},
              .color = clBtnFace,
              .position = FormPosition::ScreenCenter}),
-      Label1(*this, {.control = {.bounds = {16, 16, 289, 14},
-                                 .caption = L"Укажите папку для которой следует назначить диск"}}),
-      Edit1(*this, {.control = {.bounds = {16, 40, 297, 22}, .tabOrder = 0}, .readOnly = false}),
+      Label1(*this, {.control = {.bounds = {16, 16, 289, 14}, .caption = kFolderPrompt}}),
+      // Named by the label above it, which a screen reader cannot tie to it.
+      Edit1(
+          *this,
+          {.control = {.bounds = {16, 40, 297, 22}, .tabOrder = 0, .accessibleName = kFolderPrompt},
+           .readOnly = false}),
       BitBtn1(*this, {.control = {.bounds = {32, 72, 75, 25}, .caption = L"Обзор", .tabOrder = 1},
                       .kind = BitBtnKind::Custom,
                       .glyphResource = IDB_FOLDER16}),

@@ -21,10 +21,11 @@ LabelParams Text(Bounds bounds, const std::wstring& caption, const FontStyle& fo
     return {.control = {.bounds = bounds, .caption = caption, .font = font}, .autoSize = true};
 }
 
-LabelParams Link(Bounds bounds, const std::wstring& caption) {
+LabelParams Link(Bounds bounds, const std::wstring& caption, const std::wstring& address) {
     return {.control = {.bounds = bounds, .caption = caption, .font = kLinkFont},
             .autoSize = true,
-            .handCursor = true};
+            .handCursor = true,
+            .linkAddress = address};
 }
 
 // The shell's windows belong to the program, not to this window.
@@ -71,10 +72,11 @@ TForm3::TForm3()
                               .comment = L"Программа для создания дисков из папок",
                               .glyphResource = IDB_DISK_GLYPH}),
       Label5(*this, Text({96, 48, 216, 13}, L"Win98, ME,2000, NT, XP, 2003, Vista", kBoldFont)),
-      Image1(*this, {.control = {.bounds = {14, 55, 71, 98}}}, LoadJpegResource(IDR_ABOUT_PHOTO)),
+      Image1(*this, {.control = {.bounds = {14, 55, 71, 98}, .accessibleName = L"Фотография"}},
+             LoadJpegResource(IDR_ABOUT_PHOTO)),
       Label1(*this, Text({120, 72, 0, 0}, kCreditLine, kWindowFont)),
-      Label3(*this, Link({112, 91, 0, 0}, WebAddressShown())),
-      Label4(*this, Link({136, 113, 0, 0}, MailAddressShown())),
+      Label3(*this, Link({112, 91, 0, 0}, WebAddressShown(), WebAddressOpened())),
+      Label4(*this, Link({136, 113, 0, 0}, MailAddressShown(), MailAddressOpened())),
       BitBtn1(*this, {.control = {.bounds = {152, 136, 75, 25}, .caption = L"OK", .tabOrder = 0},
                       .kind = BitBtnKind::OK,
                       .isDefault = true}) {

@@ -1,5 +1,6 @@
 #include "ui/controls/bit_btn.h"
 
+#include <oleacc.h>
 #include <vssym32.h>
 
 #include <algorithm>
@@ -78,6 +79,14 @@ void TBitBtn::ChangeDpi() {
     if (glyphResource_ != 0) {
         glyph_ = LoadGlyphForDpi(glyphResource_, Form().Dpi()).bitmap;
     }
+}
+
+long TBitBtn::AccessibleRole() const {
+    return ROLE_SYSTEM_PUSHBUTTON;
+}
+
+long TBitBtn::AccessibleState() const {
+    return TControl::AccessibleState() | (isDefault_ ? STATE_SYSTEM_DEFAULT : 0);
 }
 
 void TBitBtn::Click() {

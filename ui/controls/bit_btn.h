@@ -30,6 +30,13 @@ class TBitBtn : public TControl {
     BitBtnKind Kind() const noexcept { return kind_; }
     void ChangeDpi() override;
 
+    // A push button with its hint as description, pressed as a click does.
+    long AccessibleRole() const override;
+    long AccessibleState() const override;
+    std::wstring AccessibleDescription() const override { return Hint(); }
+    std::wstring AccessibleDefaultAction() const override { return kActionPress; }
+    void DoAccessibleDefaultAction() override { Click(); }
+
     std::function<void()> OnClick;
 
   protected:

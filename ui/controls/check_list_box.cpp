@@ -1,6 +1,7 @@
 #include "ui/controls/check_list_box.h"
 
 #include <windowsx.h>
+#include <oleacc.h>
 #include <vssym32.h>
 
 #include "ui/framework/form.h"
@@ -37,6 +38,27 @@ void TCheckListBox::SetChecked(int index, bool checked) {
     SendMessageW(Handle(), LB_SETITEMDATA, static_cast<WPARAM>(index), checked ? 1 : 0);
     const RECT box = TickBoxRect(index);
     InvalidateRect(Handle(), &box, FALSE);
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE, index);
+}
+
+AccessibleItem TCheckListBox::AccessibleItemAt(int index) const {
+    AccessibleItem item = TListBox::AccessibleItemAt(index);
+    item.role = ROLE_SYSTEM_CHECKBUTTON;
+    const bool checked = Checked(index);
+    if (checked) {
+        item.state |= STATE_SYSTEM_CHECKED;
+    }
+    item.defaultAction = checked ? kActionUncheck : kActionCheck;
+    return item;
+}
+
+void TCheckListBox::DoItemDefaultAction(int index) {
+    if (index < 0 || index >= Count()) {
+        return;
+    }
+    SetItemIndex(index);
+    Toggle(index);
+    RaiseClick();
 }
 
 int TCheckListBox::TickColumnWidth() const {
@@ -59,6 +81,7 @@ void TCheckListBox::Toggle(int index) {
     SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(&item));
     InvalidateRect(Handle(), &item, FALSE);
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE, index);
 }
 
 LRESULT TCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -22,6 +22,12 @@ class TCheckListBox : public TListBox {
 
     void ChangeDpi() override;
 
+    // Its items are check buttons, ticked or not; their default action ticks
+    // or unticks as the space bar does, and then clicks the list, so the
+    // click handler sees the new tick.
+    AccessibleItem AccessibleItemAt(int index) const override;
+    void DoItemDefaultAction(int index) override;
+
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -18,13 +18,21 @@ class TEdit : public TControl {
     TEdit(TWinControl& parent, const EditParams& params);
 
     std::wstring Text() const { return Caption(); }
-    void SetText(const std::wstring& text) { SetCaption(text); }
+    void SetText(const std::wstring& text);
+
+    // Text, its value the text; read-only where the user cannot type.
+    long AccessibleRole() const override;
+    long AccessibleState() const override;
+    std::optional<std::wstring> AccessibleValue() const override { return Text(); }
 
     // The user changed the text.
     std::function<void()> OnChange;
 
   protected:
     std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    bool readOnly_;
 };
 
 }  // namespace korvane::ui

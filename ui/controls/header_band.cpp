@@ -1,8 +1,19 @@
 #include "ui/controls/header_band.h"
 
+#include <oleacc.h>
+
 #include "ui/framework/form.h"
 
 namespace korvane::ui {
+
+long TglWizardHeader::AccessibleRole() const {
+    return ROLE_SYSTEM_STATICTEXT;
+}
+
+long TglWizardHeader::AccessibleState() const {
+    return TControl::AccessibleState() | STATE_SYSTEM_READONLY;
+}
+
 namespace {
 
 // What the display shows, not what the paint buffer or a printing DC holds:

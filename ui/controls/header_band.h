@@ -24,6 +24,10 @@ class TglWizardHeader : public TControl {
     const std::wstring& Comment() const noexcept { return comment_; }
     HBITMAP Glyph() const noexcept { return glyph_.get(); }
     void ChangeDpi() override;
+    // Static text: the caption line, with the comment as its description.
+    long AccessibleRole() const override;
+    long AccessibleState() const override;
+    std::wstring AccessibleDescription() const override { return comment_; }
 
   protected:
     void Paint(HDC dc, const RECT& client) override;

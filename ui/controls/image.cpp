@@ -1,8 +1,18 @@
 #include "ui/controls/image.h"
 
+#include <oleacc.h>
+
 #include <utility>
 
 namespace korvane::ui {
+
+long TImage::AccessibleRole() const {
+    return ROLE_SYSTEM_GRAPHIC;
+}
+
+long TImage::AccessibleState() const {
+    return TControl::AccessibleState() | STATE_SYSTEM_READONLY;
+}
 
 TImage::TImage(TWinControl& parent, const ImageParams& params, JpegImage picture)
     : TControl(parent, params.control), color_(params.color) {

@@ -23,6 +23,8 @@ class TImage : public TControl {
     // The picture's own size in pixels; 0 x 0 when empty.
     int PictureWidth() const noexcept { return picture_.width; }
     int PictureHeight() const noexcept { return picture_.height; }
+    long AccessibleRole() const override;
+    long AccessibleState() const override;
 
   protected:
     void Paint(HDC dc, const RECT& client) override;

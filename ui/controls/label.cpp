@@ -1,6 +1,7 @@
 #include "ui/controls/label.h"
 
 #include <windowsx.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +35,26 @@ TLabel::~TLabel() {
     if (lastPress.label == this) {
         lastPress = {};
     }
+}
+
+long TLabel::AccessibleRole() const {
+    return label_.handCursor ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_STATICTEXT;
+}
+
+long TLabel::AccessibleState() const {
+    return TControl::AccessibleState() |
+           (label_.handCursor ? STATE_SYSTEM_LINKED : STATE_SYSTEM_READONLY);
+}
+
+std::optional<std::wstring> TLabel::AccessibleValue() const {
+    if (!label_.handCursor) {
+        return std::nullopt;
+    }
+    return label_.linkAddress;
+}
+
+std::wstring TLabel::AccessibleDefaultAction() const {
+    return label_.handCursor ? kActionJump : L"";
 }
 
 void TLabel::SetCaption(const std::wstring& caption) {

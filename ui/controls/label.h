@@ -13,6 +13,7 @@ struct LabelParams {
     TextAlignment alignment = TextAlignment::Left;
     bool autoSize = false;     // the label takes the size of its text
     bool handCursor = false;   // a link: the hand cursor over it
+    std::wstring linkAddress;  // a link: the address it opens, told to screen readers
     TColor color = clBtnFace;  // the background
 };
 
@@ -27,6 +28,13 @@ class TLabel : public TControl {
     void SetCaption(const std::wstring& caption);
     void ChangeDpi() override;
     bool TakesPointer() const noexcept override { return true; }
+
+    // Static text; a link, with the address it opens as its value, opened as a click does.
+    long AccessibleRole() const override;
+    long AccessibleState() const override;
+    std::optional<std::wstring> AccessibleValue() const override;
+    std::wstring AccessibleDefaultAction() const override;
+    void DoAccessibleDefaultAction() override { RaiseClick(); }
 
     std::function<void()> OnClick;
 

@@ -1,6 +1,7 @@
 #include "ui/controls/list_box.h"
 
 #include <windowsx.h>
+#include <oleacc.h>
 
 namespace korvane::ui {
 
@@ -81,6 +82,70 @@ int TListBox::ItemIndex() const {
 
 void TListBox::SetItemIndex(int index) {
     SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    NotifySelectionMoved();
+}
+
+void TListBox::NotifySelectionMoved() {
+    // Not every system's list tells these itself; a client hearing one twice
+    // finds the same item both times.
+    if (const int selected = ItemIndex(); selected >= 0) {
+        NotifyAccessible(EVENT_OBJECT_SELECTION, selected);
+    }
+    NotifyFocusedItem();
+}
+
+void TListBox::NotifyFocusedItem() {
+    if (GetFocus() == WindowIfMade()) {
+        const auto caret = static_cast<int>(SendMessageW(WindowIfMade(), LB_GETCARETINDEX, 0, 0));
+        if (caret >= 0 && caret < Count()) {
+            NotifyAccessible(EVENT_OBJECT_FOCUS, caret);
+        }
+    }
+}
+
+long TListBox::AccessibleRole() const {
+    return ROLE_SYSTEM_LIST;
+}
+
+int TListBox::AccessibleItemCount() const {
+    // Items live in the window: none before it is made.
+    return WindowIfMade() ? Count() : 0;
+}
+
+AccessibleItem TListBox::AccessibleItemAt(int index) const {
+    HWND window = WindowIfMade();
+    AccessibleItem item{.role = ROLE_SYSTEM_LISTITEM, .name = Item(index)};
+    SendMessageW(window, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&item.screenRect));
+    RECT client{};
+    GetClientRect(window, &client);
+    RECT shown{};
+    const bool scrolledAway = !IntersectRect(&shown, &item.screenRect, &client);
+    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&item.screenRect), 2);
+    item.state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if (index == ItemIndex()) {
+        item.state |= STATE_SYSTEM_SELECTED;
+    }
+    if (GetFocus() == window && index == SendMessageW(window, LB_GETCARETINDEX, 0, 0)) {
+        item.state |= STATE_SYSTEM_FOCUSED;
+    }
+    if (scrolledAway || !InView()) {
+        item.state |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
+    }
+    if (!Enabled()) {
+        item.state |= STATE_SYSTEM_UNAVAILABLE;
+    }
+    return item;
+}
+
+int TListBox::AccessibleItemFromPoint(POINT screen) const {
+    HWND window = WindowIfMade();
+    if (!window) {
+        return -1;
+    }
+    ScreenToClient(window, &screen);
+    const LRESULT hit = SendMessageW(window, LB_ITEMFROMPOINT, 0, MAKELPARAM(screen.x, screen.y));
+    return HIWORD(hit) == 0 ? LOWORD(hit) : -1;
 }
 
 void TListBox::RaiseClick() {
@@ -103,6 +168,7 @@ LRESULT TListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 pressed_ = true;
             }
             if (ItemIndex() != before) {
+                NotifySelectionMoved();
                 RaiseClick();
             }
             return result;
@@ -117,6 +183,11 @@ LRESULT TListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wasPressed && Enabled() && PtInRect(&client, point)) {
                 RaiseClick();
             }
+            return result;
+        }
+        case WM_SETFOCUS: {
+            const LRESULT result = DefaultProc(message, wParam, lParam);
+            NotifyFocusedItem();  // the item with the focus, after the list itself
             return result;
         }
         case WM_CANCELMODE:

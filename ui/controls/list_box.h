@@ -31,6 +31,13 @@ class TListBox : public TControl {
 
     void ChangeDpi() override;
 
+    // A list whose items are its children: selectable, the selected one and
+    // the one with the focus told as such.
+    long AccessibleRole() const override;
+    int AccessibleItemCount() const override;
+    AccessibleItem AccessibleItemAt(int index) const override;
+    int AccessibleItemFromPoint(POINT screen) const override;
+
     // Raised when a mouse button is released over the list, when a press
     // moves the selection, and when a key moves the selection.
     std::function<void()> OnClick;
@@ -39,6 +46,10 @@ class TListBox : public TControl {
     void WindowMade() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void RaiseClick();
+    // Tells screen readers of the item now selected, and now focused while
+    // the list has the focus.
+    void NotifySelectionMoved();
+    void NotifyFocusedItem();
 
     // For lists that draw their items themselves.
     TListBox(TWinControl& parent, const ListBoxParams& params, DWORD extraStyle);

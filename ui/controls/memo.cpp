@@ -1,6 +1,7 @@
 #include "ui/controls/memo.h"
 
 #include <windowsx.h>
+#include <oleacc.h>
 
 namespace korvane::ui {
 
@@ -30,6 +31,15 @@ std::wstring TMemo::Text() const {
 void TMemo::Clear() {
     SetCaption(L"");
     caretAtEnd_ = false;
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
+}
+
+long TMemo::AccessibleRole() const {
+    return ROLE_SYSTEM_TEXT;
+}
+
+long TMemo::AccessibleState() const {
+    return TControl::AccessibleState() | (readOnly_ ? STATE_SYSTEM_READONLY : 0);
 }
 
 int TMemo::TextLength() const {
@@ -98,10 +108,11 @@ void TMemo::AppendLine(const std::wstring& text) {
         // Kept until the box comes into view.
         SetCaption(whole + (end > 0 && !endsInBreak ? L"\r\n" : L"") + text + L"\r\n");
         caretAtEnd_ = true;
-        return;
+    } else {
+        Select(end, end);
+        ReplaceSelection((end > 0 && !endsInBreak ? L"\r\n" : L"") + text + L"\r\n");
     }
-    Select(end, end);
-    ReplaceSelection((end > 0 && !endsInBreak ? L"\r\n" : L"") + text + L"\r\n");
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
 }
 
 void TMemo::DeleteLine(int index) {
@@ -115,6 +126,7 @@ void TMemo::DeleteLine(int index) {
     }
     Select(start, end);
     ReplaceSelection(L"");
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
 }
 
 int TMemo::SelectionStart() const {

@@ -48,6 +48,11 @@ class TMemo : public TControl {
     // Selects a whole line without its line break.
     void SelectLine(int index);
 
+    // Text, its value the lines; read-only where the user cannot type.
+    long AccessibleRole() const override;
+    long AccessibleState() const override;
+    std::optional<std::wstring> AccessibleValue() const override { return Text(); }
+
     // A mouse click in the box, after it placed the caret.
     std::function<void()> OnClick;
 

@@ -10,6 +10,8 @@ namespace korvane::ui {
 class TPanel : public TControl {
   public:
     TPanel(TWinControl& parent, const ControlParams& params);
+    // No element of its own for screen readers: its controls are the form's.
+    bool IsAccessibleElement() const noexcept override { return false; }
 
   protected:
     void Paint(HDC dc, const RECT& client) override;

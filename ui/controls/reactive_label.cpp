@@ -1,6 +1,7 @@
 #include "ui/controls/reactive_label.h"
 
 #include <windowsx.h>
+#include <oleacc.h>
 
 #include <utility>
 
@@ -54,6 +55,25 @@ TReactiveLabel::TReactiveLabel(TWinControl& parent, const LabelParams& params)
       hover_(Mean(FontColor(), RGB(255, 255, 255))),
       down_(Mean(FontColor(), RGB(0, 0, 0))),
       current_(FontColor()) {}
+
+void TReactiveLabel::SetExpanded(bool expanded) {
+    if (expanded_ != expanded) {
+        expanded_ = expanded;
+        NotifyAccessible(EVENT_OBJECT_STATECHANGE);
+    }
+}
+
+long TReactiveLabel::AccessibleRole() const {
+    return ROLE_SYSTEM_PUSHBUTTON;
+}
+
+long TReactiveLabel::AccessibleState() const {
+    long state = TControl::AccessibleState();
+    if (expanded_) {
+        state |= *expanded_ ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
+    }
+    return state;
+}
 
 TReactiveLabel::~TReactiveLabel() {
     StopTimer(kPulseTimer);

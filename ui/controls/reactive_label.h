@@ -30,6 +30,16 @@ class TReactiveLabel : public TLabel {
     static COLORREF Mean(COLORREF a, COLORREF b);
     static COLORREF StepTowards(COLORREF from, COLORREF to);
 
+    // A label that shows or hides more (">>"): told to screen readers as
+    // collapsed or expanded from the first call on.
+    void SetExpanded(bool expanded);
+
+    // A push button, pressed as a click does.
+    long AccessibleRole() const override;
+    long AccessibleState() const override;
+    std::optional<std::wstring> AccessibleValue() const override { return std::nullopt; }
+    std::wstring AccessibleDefaultAction() const override { return kActionPress; }
+
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     COLORREF TextColor() const override { return current_; }
@@ -47,8 +57,9 @@ class TReactiveLabel : public TLabel {
     COLORREF current_;
     bool hovering_ = false;
     bool towardsHover_ = true;
-    UINT heldButtons_ = 0;        // MK_ flags of the buttons pressed on the label
-    bool doubleClicked_ = false;  // the left press held is a double-click's second
+    UINT heldButtons_ = 0;          // MK_ flags of the buttons pressed on the label
+    bool doubleClicked_ = false;    // the left press held is a double-click's second
+    std::optional<bool> expanded_;  // none: not a label that shows more
 };
 
 }  // namespace korvane::ui

@@ -1,5 +1,7 @@
 #include "ui/controls/roto_label.h"
 
+#include <oleacc.h>
+
 #include "ui/framework/form.h"
 
 namespace korvane::ui {
@@ -7,6 +9,14 @@ namespace korvane::ui {
 TQorRotoLabel::TQorRotoLabel(TWinControl& parent, const ControlParams& params)
     : TControl(parent, params), turnedFont_(CreateFontFor(FontStyleOf(), Form().Dpi(), 900)) {
     CreateGraphicControl();
+}
+
+long TQorRotoLabel::AccessibleRole() const {
+    return ROLE_SYSTEM_STATICTEXT;
+}
+
+long TQorRotoLabel::AccessibleState() const {
+    return TControl::AccessibleState() | STATE_SYSTEM_READONLY;
 }
 
 void TQorRotoLabel::ChangeDpi() {

@@ -12,6 +12,8 @@ class TQorRotoLabel : public TControl {
   public:
     TQorRotoLabel(TWinControl& parent, const ControlParams& params);
     void ChangeDpi() override;
+    long AccessibleRole() const override;
+    long AccessibleState() const override;
 
   protected:
     void Paint(HDC dc, const RECT& client) override;

@@ -1,6 +1,7 @@
 #include "ui/framework/control.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <utility>
@@ -70,6 +71,7 @@ TControl::TControl(TWinControl& parent, const ControlParams& params)
 }
 
 TControl::~TControl() {
+    accessible_.Disconnect();  // a client holding its object gets errors from now on
     form_.Unregister(this);
     if (graphic_) {
         form_.RemoveHint(this);
@@ -263,6 +265,11 @@ LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         return original ? CallWindowProcW(original, window, message, wParam, lParam)
                         : DefWindowProcW(window, message, wParam, lParam);
     }
+    if (message == WM_GETOBJECT) {
+        if (auto answer = AnswerGetObject(*this, wParam, lParam)) {
+            return *answer;
+        }
+    }
     if (!Params().hint.empty() && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
         form_.RelayToHints(Handle(), message, wParam, lParam);
     }
@@ -323,12 +330,16 @@ bool TControl::Enabled() const noexcept {
 }
 
 void TControl::SetEnabled(bool enabled) {
+    if (enabled == Enabled()) {
+        return;
+    }
     if (window_) {
         EnableWindow(window_.get(), enabled ? TRUE : FALSE);
-    } else if (enabled != enabled_) {
+    } else {
         enabled_ = enabled;
         Invalidate();
     }
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 bool TControl::Visible() const noexcept {
@@ -342,6 +353,54 @@ void TControl::SetVisible(bool visible) {
         visible_ = visible;
         Invalidate();
     }
+}
+
+long TControl::AccessibleRole() const {
+    return ROLE_SYSTEM_CLIENT;
+}
+
+std::wstring TControl::AccessibleName() const {
+    if (!params_.accessibleName.empty()) {
+        return params_.accessibleName;
+    }
+    std::wstring name = Caption();
+    name.erase(0, name.find_first_not_of(L' '));
+    name.erase(name.find_last_not_of(L' ') + 1);
+    return name;
+}
+
+long TControl::AccessibleState() const {
+    long state = 0;
+    if (!Enabled()) {
+        state |= STATE_SYSTEM_UNAVAILABLE;
+    }
+    if (!InView()) {
+        state |= STATE_SYSTEM_INVISIBLE;
+    }
+    if (!graphic_ && tabOrder_ >= 0) {
+        state |= STATE_SYSTEM_FOCUSABLE;
+        if (window_ && GetFocus() == window_.get()) {
+            state |= STATE_SYSTEM_FOCUSED;
+        }
+    }
+    return state;
+}
+
+RECT TControl::ScreenRect() const {
+    RECT rect = BoundsRect();
+    MapWindowPoints(parent_, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool TControl::InView() const {
+    if (!Visible() || !IsWindowVisible(parent_) || (graphicParent_ && !graphicParent_->Visible())) {
+        return false;
+    }
+    const RECT bounds = BoundsRect();
+    RECT client{};
+    GetClientRect(parent_, &client);
+    RECT shown{};
+    return IntersectRect(&shown, &bounds, &client) != FALSE;
 }
 
 void TControl::SetFocus() {

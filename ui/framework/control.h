@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/handles.h"
+#include "ui/framework/accessibility.h"
 #include "ui/framework/graphics.h"
 
 namespace korvane::ui {
@@ -44,8 +45,12 @@ class TWinControl {
     virtual HWND WindowForChildren() const noexcept { return Handle(); }
     virtual TControl* AsControl() noexcept { return nullptr; }
 
+    // The object screen readers get (accessibility.h).
+    AccessibleLink& Accessible() noexcept { return accessible_; }
+
   protected:
     unique_hwnd window_;
+    AccessibleLink accessible_;
 };
 
 // What every control is made with.
@@ -55,6 +60,10 @@ struct ControlParams {
     std::optional<FontStyle> font;  // the form's font when absent
     std::wstring hint;              // shown as a tool tip when the pointer rests
     int tabOrder = -1;              // place among its siblings; -1 = not in the tab order
+    // What a screen reader calls it where the caption is no name; the caption
+    // (without surrounding spaces) when empty.
+    std::wstring accessibleName;
+    std::wstring accessibleShortcut;  // the keys that do what it does ("Ctrl+D")
 };
 
 // A control inside a form or a panel. A windowed control has a window of its
@@ -132,8 +141,39 @@ class TControl : public TWinControl {
     // corner.
     void PaintTo(HDC dc) { Paint(dc, ClientRect()); }
 
+    // What a screen reader is told of the control (accessibility.h). A
+    // windowed control is an object of its own, a graphic one a simple child
+    // of its form's object.
+    bool HasOwnAccessibleObject() const noexcept { return !graphic_; }
+    // Whether it is an element at all: a panel is not, its controls are.
+    virtual bool IsAccessibleElement() const noexcept { return true; }
+    virtual long AccessibleRole() const;
+    virtual std::wstring AccessibleName() const;
+    virtual std::optional<std::wstring> AccessibleValue() const { return std::nullopt; }
+    // Unavailable when disabled, invisible when hidden or out of view,
+    // focusable and focused for one in the tab order; controls add theirs.
+    virtual long AccessibleState() const;
+    virtual std::wstring AccessibleDescription() const { return {}; }
+    const std::wstring& AccessibleShortcut() const noexcept { return params_.accessibleShortcut; }
+    // The default action's name; empty when there is none.
+    virtual std::wstring AccessibleDefaultAction() const { return {}; }
+    // Does it: run from the message loop, while control and form are enabled.
+    virtual void DoAccessibleDefaultAction() {}
+    // Parts a screen reader sees as the control's children (a list's items).
+    virtual int AccessibleItemCount() const { return 0; }
+    virtual AccessibleItem AccessibleItemAt(int) const { return {}; }
+    virtual void DoItemDefaultAction(int) {}
+    // The item at a point of the screen; -1 when none.
+    virtual int AccessibleItemFromPoint(POINT) const { return -1; }
+    // The control's place on the screen, in device pixels.
+    RECT ScreenRect() const;
+    // Visible, in its parent's client area, on a visible window.
+    bool InView() const;
+
   protected:
     TControl(TWinControl& parent, const ControlParams& params);
+    // Tells listening screen readers that the control, or one of its items, changed.
+    void NotifyAccessible(DWORD event, int item = -1) { NotifyAccessibleEvent(*this, event, item); }
 
     // Makes a control of a system class ("LISTBOX", "EDIT"...). Its window
     // comes when the control is first in view or first used (Handle).

@@ -62,6 +62,7 @@ TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
 }
 
 TForm::~TForm() {
+    accessible_.Disconnect();  // a client holding its object gets errors from now on
     hints_.reset();
     if (Handle()) {
         SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);  // nothing reaches a dying form
@@ -141,6 +142,14 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kCheckActivationAfterMinimize:
             CheckActivationAfterMinimize();
+            return 0;
+        case WM_GETOBJECT:
+            if (auto answer = AnswerGetObject(*this, wParam, lParam)) {
+                return *answer;
+            }
+            break;
+        case kAccessibleDefaultAction:
+            DoDefaultActionNow(*this, wParam, lParam);
             return 0;
         case WM_CLOSE:
             Close();

@@ -147,6 +147,9 @@ void TForm::SetHeight(int height) {
 
 void TForm::FitControlsToView() {
     const RECT client = ClientRectOf(Handle());
+    // Screen readers are told of controls coming into or going out of view
+    // of a form they can see.
+    const bool formShown = IsWindowVisible(Handle()) != FALSE;
     bool focusLost = false;
     for (TControl* control : controls_) {
         if (control->IsGraphic() || control->ParentWindow() != Handle()) {
@@ -159,6 +162,9 @@ void TForm::FitControlsToView() {
             // Made once it comes into view of a form that shows (or is about to).
             if (inView && shownBefore_) {
                 control->MakeWindow();
+                if (formShown) {
+                    NotifyAccessibleEvent(*control, EVENT_OBJECT_SHOW);
+                }
             }
             continue;
         }
@@ -169,9 +175,15 @@ void TForm::FitControlsToView() {
             focusLost = focusLost || focus == window || IsChild(window, focus);
             outOfView_.push_back(window);
             ShowWindow(window, SW_HIDE);
+            if (formShown) {
+                NotifyAccessibleEvent(*control, EVENT_OBJECT_HIDE);
+            }
         } else if (inView && hidden != outOfView_.end()) {
             outOfView_.erase(hidden);
             ShowWindow(window, SW_SHOWNA);
+            if (formShown) {
+                NotifyAccessibleEvent(*control, EVENT_OBJECT_SHOW);
+            }
         }
     }
     if (focusLost) {
