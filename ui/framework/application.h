@@ -118,6 +118,8 @@ class TApplication {
         std::function<void()> clearReference;
     };
     void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearReference);
+    // A form's command key, whichever of its windows the key is meant for.
+    bool HandleShortCut(const MSG& message);
     // Dialog keys (Tab, Enter, Esc, arrows) for the form the message is meant for.
     bool HandleDialogKeys(MSG& message);
     void HandleMessage(MSG& message);
