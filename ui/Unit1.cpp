@@ -143,6 +143,16 @@ TForm1::TForm1(MainWindowServices services)
     Memo1.OnClick = [this] { Memo1Click(); };
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
     ReactiveLabel1.SetExpanded(false);
+    // The labels' actions from the keyboard, and from the system menu with
+    // their keys shown.
+    AddCommand({.menuText = L"О программе\tF1", .key = VK_F1, .action = [this] {
+                    ReactiveLabel3Click();
+                }});
+    AddCommand({.menuText = L"Дополнительная информация\tCtrl+D",
+                .key = 'D',
+                .modifiers = MOD_CONTROL,
+                .action = [this] { ReactiveLabel1Click(); },
+                .checked = [this] { return WideView(); }});
 }
 
 void TForm1::FormCreate() {
@@ -166,6 +176,7 @@ void TForm1::FormCreate() {
     }
     Memo1.Clear();
     Form1->SetWidth(Scale(kNarrowWidth));
+    UpdateCommands();
 }
 
 void TForm1::FormShow() {
@@ -195,17 +206,23 @@ void TForm1::ShowNarrowView() {
     SetWidth(Scale(kNarrowWidth));
     ReactiveLabel1.SetCaption(L">>");
     ReactiveLabel1.SetExpanded(false);
+    UpdateCommands();
 }
 
 void TForm1::ShowWideView() {
     SetWidth(Scale(kWideWidth));
     ReactiveLabel1.SetCaption(L"<<");
     ReactiveLabel1.SetExpanded(true);
+    UpdateCommands();
+}
+
+bool TForm1::WideView() const {
+    // The width alone decides, whatever the caption says.
+    return Width() > Scale(kWideThreshold);
 }
 
 void TForm1::ReactiveLabel1Click() {
-    // The width alone decides, whatever the caption says.
-    if (Width() <= Scale(kWideThreshold)) {
+    if (!WideView()) {
         ShowWideView();
     } else {
         ShowNarrowView();

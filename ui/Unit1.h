@@ -67,6 +67,7 @@ class TForm1 : public TForm {
     // The two views: width and toggle caption always change together.
     void ShowNarrowView();
     void ShowWideView();
+    bool WideView() const;
 
     // After the folder window: every free name unticked; releasing also
     // enables the list again. Neither raises the list's click.

@@ -605,6 +605,10 @@ Picture Picture::Printed(const TControl& control) {
 Picture Picture::Shown(HWND window) {
     RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return OnScreen(window);
+}
+
+Picture Picture::OnScreen(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
     Picture picture;

@@ -231,6 +231,9 @@ class Picture {
     // The client area as it is on the screen, children included, once
     // everything in it has painted (under Wine PrintWindow leaves out children).
     static Picture Shown(HWND window);
+    // The client area as it is on the screen now, children included, without
+    // painting anything again.
+    static Picture OnScreen(HWND window);
 
     COLORREF At(int x, int y) const {
         const std::uint32_t bgr = pixels_[static_cast<size_t>(y * width_ + x)];

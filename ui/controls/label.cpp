@@ -160,10 +160,14 @@ LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TLabel::Paint(HDC dc, const RECT& client) {
     RECT area = client;
-    FillSolid(dc, area, label_.color);
+    FillSolid(dc, area, ContrastColor(label_.color, COLOR_BTNFACE));
     selected_object font(dc, Font());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, Enabled() ? TextColor() : GetSysColor(COLOR_GRAYTEXT));
+    COLORREF text = GetSysColor(COLOR_GRAYTEXT);
+    if (Enabled()) {
+        text = HighContrastOn() ? GetSysColor(HighContrastTextColor()) : TextColor();
+    }
+    SetTextColor(dc, text);
     const UINT align = label_.alignment == TextAlignment::Center  ? DT_CENTER
                        : label_.alignment == TextAlignment::Right ? DT_RIGHT
                                                                   : DT_LEFT;

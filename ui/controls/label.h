@@ -42,6 +42,11 @@ class TLabel : public TControl {
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The colour of the text now.
     virtual COLORREF TextColor() const { return FontColor(); }
+    // The system colour (COLOR_ index) of the text in high contrast: a
+    // link's is the hot-light colour, as the system's own links have.
+    virtual int HighContrastTextColor() const noexcept {
+        return label_.handCursor ? COLOR_HOTLIGHT : COLOR_WINDOWTEXT;
+    }
     // Whether a left press (WM_LBUTTONDOWN or WM_LBUTTONDBLCLK) starts a
     // click. As on an ordinary label, the first press and release of a
     // double-click make a click and the second makes none, also when it lands

@@ -202,7 +202,7 @@ LRESULT TListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 std::optional<LRESULT> TListBox::ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CTLCOLORLISTBOX) {
         HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, FontColor());
+        SetTextColor(dc, PaintedFontColor());
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }

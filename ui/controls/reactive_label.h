@@ -43,6 +43,10 @@ class TReactiveLabel : public TLabel {
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     COLORREF TextColor() const override { return current_; }
+    // Clickable like a link. The hover and down colours, mixed with white and
+    // black, could fall short of the contrast the user chose: the text keeps
+    // the one colour.
+    int HighContrastTextColor() const noexcept override { return COLOR_HOTLIGHT; }
 
   private:
     void Enter();

@@ -25,7 +25,7 @@ void TQorRotoLabel::ChangeDpi() {
 }
 
 void TQorRotoLabel::Paint(HDC dc, const RECT& area) {
-    FillSolid(dc, area, Form().Color());
+    FillSolid(dc, area, ContrastColor(Form().Color(), COLOR_BTNFACE));
     const std::wstring caption = Caption();
     // Measured upright: the turned text is as wide as the upright one is high.
     SIZE upright{};
@@ -35,7 +35,7 @@ void TQorRotoLabel::Paint(HDC dc, const RECT& area) {
     }
     selected_object font(dc, turnedFont_.get());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, FontColor());
+    SetTextColor(dc, PaintedFontColor());
     SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     // The text's top-left corner, turned, is its bottom-left on the screen.
     const int left = (area.right - upright.cy) / 2;

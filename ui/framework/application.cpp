@@ -308,8 +308,16 @@ bool TApplication::HandleDialogKeys(MSG& message) {
     return root && IsForm(root) && IsDialogMessageW(root, &message);
 }
 
+bool TApplication::HandleShortCut(const MSG& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
+        return false;
+    }
+    HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    return root && IsForm(root) && TForm::FromHandle(root)->HandleShortCut(message);
+}
+
 void TApplication::HandleMessage(MSG& message) {
-    if (DropsInput(message) || HandleDialogKeys(message)) {
+    if (DropsInput(message) || HandleShortCut(message) || HandleDialogKeys(message)) {
         return;
     }
     TranslateMessage(&message);

@@ -126,6 +126,8 @@ class TApplication {
     // Input the forms must not act on: to a form disabled while something is
     // modal over it, and keys to a minimised form.
     bool DropsInput(const MSG& message) const;
+    // A form's command key, whichever of its windows the key is meant for.
+    bool HandleShortCut(const MSG& message);
     // Dialog keys (Tab, Enter, Esc, arrows) for the form the message is meant for.
     bool HandleDialogKeys(MSG& message);
     void HandleMessage(MSG& message);

@@ -116,6 +116,9 @@ class TControl : public TWinControl {
     const std::wstring& Hint() const noexcept { return params_.hint; }
     // The control's font colour and its font, at the form's DPI.
     COLORREF FontColor() const noexcept { return ColorToRgb(fontStyle_.color); }
+    // The colour to paint the text with: the font's, or the window-text colour
+    // in high contrast.
+    COLORREF PaintedFontColor() const { return ContrastColor(fontStyle_.color, COLOR_WINDOWTEXT); }
     HFONT Font() const noexcept { return font_.get(); }
     const FontStyle& FontStyleOf() const noexcept { return fontStyle_; }
 

@@ -159,6 +159,26 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 Application->FinishWaitsBeforeEnd();
             }
             return 0;
+        case WM_SYSCOMMAND:
+            if (RunMenuCommand(wParam)) {
+                return 0;
+            }
+            break;
+        case WM_INITMENUPOPUP:
+            if (HIWORD(lParam)) {  // the system menu
+                UpdateCommands();
+            }
+            break;
+        case WM_SETTINGCHANGE:
+            // The high-contrast mode, or a change the system names only by
+            // its section (a colour scheme).
+            if (wParam == SPI_SETHIGHCONTRAST || wParam == 0) {
+                RepaintForNewColors(false);
+            }
+            break;
+        case WM_SYSCOLORCHANGE:
+            RepaintForNewColors(true);
+            break;
         case WM_GETDPISCALEDSIZE:
             // The size for the coming DPI, so the place the system then
             // suggests fits the design exactly.
@@ -181,7 +201,7 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void TForm::PaintClient(HDC dc, const RECT& area) {
     // The windowed controls are left out (WS_CLIPCHILDREN); the graphic ones
     // are drawn over the background, each within its bounds.
-    FillSolid(dc, area, params_.color);
+    FillSolid(dc, area, ContrastColor(params_.color, COLOR_BTNFACE));
     graphics_.Paint(dc, area);
 }
 

@@ -31,6 +31,16 @@ struct FormParams {
     FormPosition position = FormPosition::ScreenCenter;
 };
 
+// Something the user can do wherever he is in a form: a key that works
+// whichever control has the focus, an entry of the window's system menu, or both.
+struct FormCommand {
+    std::wstring menuText;  // the system menu's entry, its key after a tab; none when empty
+    WORD key = 0;           // a virtual key; none when 0
+    UINT modifiers = 0;     // MOD_CONTROL, MOD_SHIFT, MOD_ALT: exactly these held with the key
+    std::function<void()> action;
+    std::function<bool()> checked;  // the entry's check mark; none when empty
+};
+
 // A top-level window of the program. A form is made hidden with its controls
 // (members of the derived class); the application then runs OnCreate. Forms
 // are never modal: Close hides them, and closing the main form ends the run.
@@ -92,6 +102,22 @@ class TForm : public TWinControl {
     void SetDefaultButton(TControl* button) noexcept { defaultButton_ = button; }
     void SetCancelButton(TControl* button) noexcept { cancelButton_ = button; }
     TControl* DefaultButton() const noexcept { return defaultButton_; }
+
+    // Adds a command. Menu entries go above the system menu's Close, in the
+    // order added, set apart from it by a separator.
+    void AddCommand(FormCommand command);
+    // Sets the entries' check marks from what their commands say now; done
+    // also whenever the system menu opens.
+    void UpdateCommands();
+    // A key pressed in any window of this form: runs the command of that key,
+    // unless the form is disabled (something modal is over it) or minimised.
+    // True when the key was a command's, and so taken.
+    bool HandleShortCut(const MSG& message);
+    // The system menu's command of the entry for a FormCommand (its index in
+    // the order added): below the system's own commands, low 4 bits clear.
+    static constexpr UINT CommandMenuId(size_t index) noexcept {
+        return kFirstCommandMenuId + 0x10 * static_cast<UINT>(index);
+    }
 
     // Tool tips of the controls: a windowed control's whole window, a
     // graphic control's rectangle of the form.
@@ -161,6 +187,15 @@ class TForm : public TWinControl {
     // Painting the background and the graphic controls (form.cpp).
     void PaintClient(HDC dc, const RECT& area);
 
+    // Commands and colours (form_commands.cpp).
+    static constexpr UINT kFirstCommandMenuId = 0x0100;
+    // The system menu's entry of ours: its command runs, when the form may act.
+    bool RunMenuCommand(WPARAM systemCommand);
+    bool Usable() const;
+    // The system's colours or high-contrast mode changed: everything is
+    // painted again, the controls with windows told of new colours too.
+    void RepaintForNewColors(bool colorsChanged);
+
     // Hints (form_hints.cpp).
     // Gives a control's hint to the tips' window.
     void AddTool(TControl* control);
@@ -185,6 +220,8 @@ class TForm : public TWinControl {
     TControl* cancelButton_ = nullptr;
     int nextControlId_ = 100;  // clear of IDOK and IDCANCEL
     std::vector<TControl*> controls_;
+    std::vector<FormCommand> commands_;
+    bool commandSeparatorAdded_ = false;
     std::vector<TControl*> hinted_;
     unique_hwnd hints_;
     GraphicControls graphics_{*this};

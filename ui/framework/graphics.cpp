@@ -11,6 +11,34 @@ COLORREF ColorToRgb(TColor color) {
     return color;
 }
 
+namespace {
+
+// What a stand-in answers: -1 none, else 0 or 1.
+int highContrastStandIn = -1;
+
+}  // namespace
+
+bool HighContrastOn() {
+    if (highContrastStandIn >= 0) {
+        return highContrastStandIn != 0;
+    }
+    HIGHCONTRASTW contrast{sizeof contrast};
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+HighContrastStandIn::HighContrastStandIn(bool on) : previous_(highContrastStandIn) {
+    highContrastStandIn = on ? 1 : 0;
+}
+
+HighContrastStandIn::~HighContrastStandIn() {
+    highContrastStandIn = previous_;
+}
+
+COLORREF ContrastColor(TColor designed, int systemColor) {
+    return HighContrastOn() ? GetSysColor(systemColor) : ColorToRgb(designed);
+}
+
 unique_hfont CreateFontFor(const FontStyle& style, int dpi, int escapement) {
     LOGFONTW font{};
     font.lfHeight = ScalePixels(style.height, dpi);

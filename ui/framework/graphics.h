@@ -27,6 +27,28 @@ inline constexpr TColor clWhite = RGB(255, 255, 255);
 // The RGB value to paint with.
 COLORREF ColorToRgb(TColor color);
 
+// Whether the system's high-contrast mode is on. Painted controls then take
+// the system's colours, which the user chose for legibility, in place of
+// their designed ones; they ask each time they paint.
+bool HighContrastOn();
+
+// Answers HighContrastOn in place of the system while it lives, for tests:
+// not every system lets a program turn the mode on (Wine cannot).
+class HighContrastStandIn {
+  public:
+    explicit HighContrastStandIn(bool on);
+    ~HighContrastStandIn();
+    HighContrastStandIn(const HighContrastStandIn&) = delete;
+    HighContrastStandIn& operator=(const HighContrastStandIn&) = delete;
+
+  private:
+    int previous_;
+};
+
+// The colour to paint a part with: as designed, or in high contrast the
+// system's colour for that part (systemColor: a COLOR_ index).
+COLORREF ContrastColor(TColor designed, int systemColor);
+
 // A font as designed at 96 DPI. A negative height is the character height
 // without internal leading, as in LOGFONT.
 struct FontStyle {
