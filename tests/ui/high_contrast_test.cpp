@@ -120,6 +120,9 @@ TEST_F(HighContrastTest, PaintedControlsTakeTheSystemColoursOnlyInHighContrast) 
 TEST_F(HighContrastTest, TheLabelsKeepTheirOneColourUnderThePointer) {
     HighContrastStandIn contrast(true);
     TReactiveLabel& label = Form1->ReactiveLabel3;
+    // In front of the about window, which may cover the label: a covered
+    // label is not under the pointer.
+    Form1->Show();
     POINT centre = CentreOf(label);
     ClientToScreen(PointerWindow(label), &centre);
     SetCursorPos(centre.x, centre.y);
