@@ -38,6 +38,8 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix libgtest-dev nasm dpkg-dev wine wine64 nsis)
 # fonts-liberation gives Wine a face with the metrics of Arial, the windows' font.
 RUN_PACKAGES=(xvfb xauth xdotool imagemagick fonts-liberation x11-utils)
+# The core's tests under the sanitizers and its fuzz targets (libFuzzer).
+SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 # Debian has no MinGW build of libjpeg, so build the static library from
 # Debian's own source package once and keep it outside the source tree.

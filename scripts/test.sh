@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Builds Korvane for the host and for Windows and runs every test: the core
-# natively, then everything under Wine on a virtual display.
+# natively, then under the sanitizers with its fuzz targets run briefly, then
+# everything under Wine on a virtual display.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$KORVANE_ROOT"
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
 ensure_libjpeg
 
 say "native build and tests (core)"
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
+
+say "core tests under AddressSanitizer and UndefinedBehaviorSanitizer, and brief fuzz runs"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+ctest --preset sanitize
 
 say "Windows cross build"
 cmake --preset windows -Dlibjpeg-turbo_DIR="$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo" >/dev/null
