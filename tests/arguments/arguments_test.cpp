@@ -15,8 +15,12 @@
 #include "core/command_line.h"
 #include "core/startup_store.h"
 #include "platform/handles.h"
+#include "tests/platform/built_files.h"
 
 using namespace korvane;
+
+using korvane::testing::BuiltFile;
+using korvane::testing::TempFolder;
 
 namespace {
 
@@ -24,22 +28,6 @@ constexpr wchar_t kMainTitle[] = L"Korvane v 2.0 Vista";
 constexpr wchar_t kFolderTitle[] = L"Выбор директории";
 constexpr DWORD kPollMs = 50;
 constexpr DWORD kLimitMs = 30000;
-
-// The program under test, its Unix path seen through Wine's drive for the root.
-std::wstring KorvanePath() {
-    std::wstring path = std::filesystem::path(KORVANE_EXE_PATH).wstring();
-    if (path.starts_with(L"/")) {
-        path = L"Z:" + path;
-    }
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path;
-}
-
-std::wstring TempFolder() {
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetTempPathW(MAX_PATH, buffer);
-    return std::wstring(buffer, length);
-}
 
 std::wstring TextOf(HWND window) {
     const auto length = static_cast<int>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
@@ -123,15 +111,16 @@ class ArgumentsTest : public ::testing::Test {
 
     // Starts korvane.exe with the arguments, in a working folder of the test's.
     void Start(const std::vector<std::wstring>& arguments, const std::wstring& workingFolder) {
-        std::wstring line = QuoteArgument(KorvanePath());
+        std::wstring line = QuoteArgument(BuiltFile(KORVANE_EXE_PATH));
         if (!arguments.empty()) {
             line += L" " + JoinArguments(arguments);
         }
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started{};
-        ASSERT_TRUE(CreateProcessW(KorvanePath().c_str(), line.data(), nullptr, nullptr, FALSE, 0,
-                                   nullptr, workingFolder.c_str(), &startup, &started))
+        ASSERT_TRUE(CreateProcessW(BuiltFile(KORVANE_EXE_PATH).c_str(), line.data(), nullptr,
+                                   nullptr, FALSE, 0, nullptr, workingFolder.c_str(), &startup,
+                                   &started))
             << GetLastError();
         CloseHandle(started.hThread);
         process_.reset(started.hProcess);

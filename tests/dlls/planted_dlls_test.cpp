@@ -19,8 +19,11 @@
 #include "core/startup_store.h"
 #include "platform/elevation.h"
 #include "platform/handles.h"
+#include "tests/platform/built_files.h"
 
 using namespace korvane;
+
+using korvane::testing::BuiltFile;
 
 namespace {
 
@@ -29,16 +32,6 @@ constexpr wchar_t kMainWindowTitle[] = L"Korvane v 2.0 Vista";
 constexpr DWORD kPollMs = 50;
 constexpr DWORD kStartLimitMs = 60000;
 constexpr DWORD kExitLimitMs = 30000;
-
-// A file built beside this test, its Unix path seen through Wine's drive for the root.
-std::wstring BuiltFile(const char* unixPath) {
-    std::wstring path = std::filesystem::path(unixPath).wstring();
-    if (path.starts_with(L"/")) {
-        path = L"Z:" + path;
-    }
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path;
-}
 
 std::wstring Lower(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -153,7 +146,7 @@ class PlantedDlls : public ::testing::Test {
 
     void Copy(const std::wstring& from, const wchar_t* name) {
         ASSERT_TRUE(CopyFileW(from.c_str(), (folder_ + L"\\" + name).c_str(), TRUE))
-            << "copying " << testing::PrintToString(from) << ": " << GetLastError();
+            << "copying " << ::testing::PrintToString(from) << ": " << GetLastError();
     }
 
     std::vector<std::wstring> FilesOfFolder(const wchar_t* pattern) const {
@@ -263,9 +256,9 @@ TEST_F(PlantedDlls, ControlProgramImportingMsimg32LoadsThePlantedCopy) {
     EXPECT_EQ(ExitCode(), 0u) << "drawing through the planted msimg32 failed";
     ASSERT_EQ(FilesOfFolder(L"msimg32.dll.loaded").size(), 1u)
         << "the search order of Windows is not in force; markers: "
-        << testing::PrintToString(Markers());
+        << ::testing::PrintToString(Markers());
     EXPECT_TRUE(Lower(MarkerText(L"msimg32.dll.loaded")).ends_with(L"\\control_program.exe"))
-        << testing::PrintToString(MarkerText(L"msimg32.dll.loaded"));
+        << ::testing::PrintToString(MarkerText(L"msimg32.dll.loaded"));
 }
 
 TEST_F(PlantedDlls, ElevatedEntryPointLoadsNoPlantedDll) {
@@ -281,7 +274,7 @@ TEST_F(PlantedDlls, WindowLoadsNoPlantedDll) {
     Start(L"korvane.exe", L"");
     const HWND window = WaitForWindow(kMainWindowTitle);
     ASSERT_NE(window, nullptr) << "the main window did not come up; planted DLLs loaded: "
-                               << testing::PrintToString(Markers());
+                               << ::testing::PrintToString(Markers());
     // The window is drawn with the common controls and the visual styles:
     // both are loaded by now, from the system's folders.
     const std::vector<std::wstring> modules = LoadedModules();
@@ -289,11 +282,11 @@ TEST_F(PlantedDlls, WindowLoadsNoPlantedDll) {
     for (const wchar_t* library : {L"\\comctl32.dll", L"\\uxtheme.dll"}) {
         EXPECT_TRUE(std::any_of(modules.begin(), modules.end(),
                                 [&](const std::wstring& file) { return file.ends_with(library); }))
-            << testing::PrintToString(library) << " is not loaded";
+            << ::testing::PrintToString(library) << " is not loaded";
     }
     for (const std::wstring& file : modules) {
         EXPECT_TRUE(!file.starts_with(ownFolder) || file == ownFolder + L"korvane.exe")
-            << testing::PrintToString(file) << " was loaded from the program's folder";
+            << ::testing::PrintToString(file) << " was loaded from the program's folder";
     }
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitCode(), 0u);

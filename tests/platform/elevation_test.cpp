@@ -20,27 +20,14 @@
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "run_key_lock.h"
+#include "tests/platform/built_files.h"
 
 using namespace korvane;
 
+using korvane::testing::BuiltFile;
+using korvane::testing::TempFolder;
+
 namespace {
-
-// The program under test, built beside this test (its Unix path seen
-// through Wine's drive for the root).
-std::wstring KorvanePath() {
-    std::wstring path = std::filesystem::path(KORVANE_EXE_PATH).wstring();
-    if (path.starts_with(L"/")) {
-        path = L"Z:" + path;
-    }
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path;
-}
-
-std::wstring TempFolder() {
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetTempPathW(MAX_PATH, buffer);
-    return std::wstring(buffer, length);
-}
 
 std::wstring ReadRunValue(const std::wstring& name) {
     wchar_t data[1024] = {};
@@ -73,12 +60,13 @@ void DeleteRunValue(const std::wstring& name) {
 
 // Starts the program with the arguments and returns its exit code.
 DWORD RunKorvane(const std::vector<std::wstring>& arguments) {
-    std::wstring line = QuoteArgument(KorvanePath()) + L" " + JoinArguments(arguments);
+    std::wstring line =
+        QuoteArgument(BuiltFile(KORVANE_EXE_PATH)) + L" " + JoinArguments(arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(KorvanePath().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started)) {
+    if (!CreateProcessW(BuiltFile(KORVANE_EXE_PATH).c_str(), line.data(), nullptr, nullptr, FALSE,
+                        0, nullptr, nullptr, &startup, &started)) {
         ADD_FAILURE() << "korvane.exe did not start: " << GetLastError();
         return 0xFFFFFFFF;
     }
@@ -114,20 +102,24 @@ class ElevatedRunTest : public ::testing::Test {
 
 TEST_F(ElevatedRunTest, TheShellsRunasStartsItAndItWritesAndDeletesTheEntry) {
     const std::wstring command = MapCommand(L"G", cyrillic_);
-    EXPECT_EQ(RunElevated(nullptr, KorvanePath(), SetEntryArguments(L"G", command), WaitBlocking),
+    EXPECT_EQ(RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH), SetEntryArguments(L"G", command),
+                          WaitBlocking),
               ElevationOutcome::Succeeded);
     EXPECT_EQ(ReadRunValue(L"G"), command);
 
     const std::wstring chinese = MapCommand(L"G", chinese_);
-    EXPECT_EQ(RunElevated(nullptr, KorvanePath(), SetEntryArguments(L"G", chinese), WaitBlocking),
+    EXPECT_EQ(RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH), SetEntryArguments(L"G", chinese),
+                          WaitBlocking),
               ElevationOutcome::Succeeded);
     EXPECT_EQ(ReadRunValue(L"G"), chinese) << "replaced";
 
-    EXPECT_EQ(RunElevated(nullptr, KorvanePath(), DeleteEntryArguments(L"G"), WaitBlocking),
-              ElevationOutcome::Succeeded);
+    EXPECT_EQ(
+        RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH), DeleteEntryArguments(L"G"), WaitBlocking),
+        ElevationOutcome::Succeeded);
     EXPECT_EQ(ReadRunValue(L"G"), L"(none)");
-    EXPECT_EQ(RunElevated(nullptr, KorvanePath(), DeleteEntryArguments(L"G"), WaitBlocking),
-              ElevationOutcome::Succeeded)
+    EXPECT_EQ(
+        RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH), DeleteEntryArguments(L"G"), WaitBlocking),
+        ElevationOutcome::Succeeded)
         << "nothing to delete is no failure";
 }
 
@@ -148,9 +140,9 @@ TEST_F(ElevatedRunTest, AFullFolderPathIsTakenWhetherOrNotTheElevatedRunSeesIt) 
              longest,
          }) {
         const std::wstring command = MapCommand(L"G", folder);
-        EXPECT_EQ(
-            RunElevated(nullptr, KorvanePath(), SetEntryArguments(L"G", command), WaitBlocking),
-            ElevationOutcome::Succeeded)
+        EXPECT_EQ(RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH),
+                              SetEntryArguments(L"G", command), WaitBlocking),
+                  ElevationOutcome::Succeeded)
             << ::testing::PrintToString(folder);
         EXPECT_EQ(ReadRunValue(L"G"), command);
     }
@@ -349,7 +341,7 @@ TEST_F(ElevatedRunTest, TheElevatedRunStartsInTheSystemFolder) {
 
 // The program is started by the path its volume or share gives it.
 TEST(ReachablePathTest, AProgramIsStartedByItsOwnFullPath) {
-    const std::wstring korvane = KorvanePath();
+    const std::wstring korvane = BuiltFile(KORVANE_EXE_PATH);
     EXPECT_EQ(CompareStringOrdinal(ReachablePath(korvane).c_str(), -1, korvane.c_str(), -1, TRUE),
               CSTR_EQUAL)
         << ::testing::PrintToString(ReachablePath(korvane));

@@ -14,8 +14,11 @@
 #include "core/drive_names.h"
 #include "platform/drives.h"
 #include "platform/handles.h"
+#include "tests/platform/built_files.h"
 
 using namespace korvane;
+
+using korvane::testing::TempFolder;
 
 namespace {
 
@@ -34,12 +37,6 @@ bool WaitFor(const std::function<bool()>& condition,
 
 bool DrivePresent(const std::wstring& letter) {
     return (LogicalDriveMask() >> (letter[0] - L'A')) & 1u;
-}
-
-std::wstring TempFolder() {
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetTempPathW(MAX_PATH, buffer);
-    return std::wstring(buffer, length);
 }
 
 TEST(ProcessTest, SubstIsTakenFromTheSystemFolder) {
