@@ -99,29 +99,15 @@ struct Element {
     Ref<IAccessible> object;
     long id = CHILDID_SELF;
 
-    std::wstring Name() const {
+    std::wstring Name() const { return Text(&IAccessible::get_accName); }
+    std::wstring Value() const { return Text(&IAccessible::get_accValue); }
+    std::wstring Description() const { return Text(&IAccessible::get_accDescription); }
+    std::wstring DefaultAction() const { return Text(&IAccessible::get_accDefaultAction); }
+    std::wstring Shortcut() const { return Text(&IAccessible::get_accKeyboardShortcut); }
+    // One of the object's texts about this element; "" when it has none.
+    std::wstring Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) const {
         BSTR text = nullptr;
-        object->get_accName(ChildId(id), &text);
-        return Take(text);
-    }
-    std::wstring Value() const {
-        BSTR text = nullptr;
-        object->get_accValue(ChildId(id), &text);
-        return Take(text);
-    }
-    std::wstring Description() const {
-        BSTR text = nullptr;
-        object->get_accDescription(ChildId(id), &text);
-        return Take(text);
-    }
-    std::wstring DefaultAction() const {
-        BSTR text = nullptr;
-        object->get_accDefaultAction(ChildId(id), &text);
-        return Take(text);
-    }
-    std::wstring Shortcut() const {
-        BSTR text = nullptr;
-        object->get_accKeyboardShortcut(ChildId(id), &text);
+        (object.get()->*get)(ChildId(id), &text);
         return Take(text);
     }
     long Role() const {
