@@ -1,11 +1,10 @@
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "core/command_line.h"
+#include "platform/arguments.h"
 #include "platform/elevation.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
@@ -31,25 +30,6 @@ void __verbose_terminate_handler() {
 
 namespace {
 
-// The arguments after the program's name, as the system's parser splits them.
-std::vector<std::wstring> CommandLineArguments() {
-    // The parser is the shell's, loaded on first call: a plain start, with the
-    // program's name alone, does without it.
-    if (!korvane::MayHoldArguments(GetCommandLineW())) {
-        return {};
-    }
-    int count = 0;
-    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::wstring> result;
-    if (arguments) {
-        for (int index = 1; index < count; ++index) {
-            result.emplace_back(arguments[index]);
-        }
-        LocalFree(arguments);
-    }
-    return result;
-}
-
 // The folder the program was handed (dropped onto it, or Explorer's command
 // for a folder) in its full form; "" for anything else, which is ignored.
 std::wstring HandedFolder(const std::vector<std::wstring>& arguments) {
@@ -66,7 +46,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before any DLL is loaded: none from the program's folder, in the
     // elevated run least of all.
     korvane::LoadDllsFromSystemFolderOnly();
-    const std::vector<std::wstring> arguments = CommandLineArguments();
+    const std::vector<std::wstring> arguments = korvane::ArgumentsOf(GetCommandLineW());
     // Exactly one of the two start-up requests: the elevated run, which
     // changes that one entry and shows no window. Whatever else the program
     // is given starts it as usual.

@@ -1,9 +1,8 @@
 // The quoting checked against the system's own parser: argument lists joined
-// by JoinArguments come back unchanged from CommandLineToArgvW, read the way
-// the program's start reads its arguments (ui/main.cpp), which is how the
-// elevated run gets its request.
+// by JoinArguments come back unchanged from CommandLineToArgvW, read by the
+// very function the program's start reads its arguments with, which is how
+// the elevated run gets its request.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -15,28 +14,12 @@
 #include <vector>
 
 #include "core/command_line.h"
+#include "platform/arguments.h"
 #include "fuzz/fuzz_input.h"
 
 using namespace korvane;
 
 namespace {
-
-// The arguments after the program's name, as the start reads them: none for
-// a line that is the name alone, else the system parser's split.
-std::vector<std::wstring> ArgumentsAsTheStartReadsThem(const std::wstring& line) {
-    if (!MayHoldArguments(line)) {
-        return {};
-    }
-    int count = 0;
-    wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);
-    if (!parsed) {
-        ADD_FAILURE() << "CommandLineToArgvW failed: " << GetLastError();
-        return {};
-    }
-    std::vector<std::wstring> arguments(parsed + std::min(count, 1), parsed + count);
-    LocalFree(parsed);
-    return arguments;
-}
 
 // The program's name as a plain start and as the shell's elevated start write
 // it (its full path, quoted for the spaces in it).
@@ -50,8 +33,7 @@ void ExpectEveryListBack(const std::vector<std::vector<std::wstring>>& lists) {
         const std::wstring joined = JoinArguments(arguments);
         for (const std::wstring& name : kProgramNames) {
             const std::wstring line = name + L" " + joined;
-            EXPECT_EQ(ArgumentsAsTheStartReadsThem(line), arguments)
-                << ::testing::PrintToString(line);
+            EXPECT_EQ(ArgumentsOf(line), arguments) << ::testing::PrintToString(line);
         }
     }
 }
