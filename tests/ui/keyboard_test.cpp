@@ -19,6 +19,20 @@ namespace {
 // Presses keys together on the keyboard (the first held while the next go
 // down) and releases them in the opposite order; returns once the
 // application has handled them.
+// The key releases the thread has taken from its queue, counted by a hook
+// while a chord is pressed.
+std::atomic<int> releasesTaken = 0;
+WORD lastReleased = 0;
+LRESULT CALLBACK CountRelease(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE &&
+        (message->message == WM_KEYUP || message->message == WM_SYSKEYUP) &&
+        message->wParam == lastReleased) {
+        ++releasesTaken;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void PressChord(std::initializer_list<WORD> keys) {
     std::vector<INPUT> input;
     for (const WORD key : keys) {
@@ -34,7 +48,14 @@ void PressChord(std::initializer_list<WORD> keys) {
         up.ki.dwFlags = KEYEVENTF_KEYUP;
         input.push_back(up);
     }
+    // Done once the last release has been taken from the queue: injected
+    // input may reach the queue only a moment after SendInput returns.
+    lastReleased = *keys.begin();
+    releasesTaken = 0;
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CountRelease, nullptr, GetCurrentThreadId());
     SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+    PumpUntil([] { return releasesTaken > 0; }, 2s);
+    UnhookWindowsHookEx(hook);
     PumpUntil([] { return HIWORD(GetQueueStatus(QS_KEY | QS_POSTMESSAGE)) == 0; }, 2s);
 }
 
