@@ -317,12 +317,7 @@ TEST_F(FrameworkTest, WaitingForAProcessKeepsTheWindowsPaintingButDeafToInput) {
         }
         disabledMeanwhile = !IsWindowEnabled(form);
         // A real click on OK, and a part of the window to paint again.
-        SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
-        INPUT input[2] = {};
-        input[0].type = input[1].type = INPUT_MOUSE;
-        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        SendInput(2, input, sizeof(INPUT));
+        SendClicksAt({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
         InvalidateRect(edit, nullptr, TRUE);
         for (int tries = 0; tries < 500 && GetUpdateRect(edit, nullptr, FALSE); ++tries) {
             Sleep(10);

@@ -347,12 +347,7 @@ TEST_F(KeyboardTest, EntriesChosenInTheOpenSystemMenuAct) {
                     GetWindowThreadProcessId(popup, nullptr) == uiThread &&
                     GetMenuItemRect(nullptr, SystemMenu(), position, &item) &&
                     item.right > item.left) {
-                    SetCursorPos((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-                    INPUT click[2] = {};
-                    click[0].type = click[1].type = INPUT_MOUSE;
-                    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-                    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-                    SendInput(2, click, sizeof(INPUT));
+                    SendClicksAt({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
                     clicked = true;
                     return;
                 }

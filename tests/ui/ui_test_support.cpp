@@ -434,15 +434,19 @@ namespace {
 ULONGLONG lastInputPress = 0;
 }  // namespace
 
-void ClickWithInput(HWND window, POINT point, int presses) {
-    ClientToScreen(window, &point);
-    SetCursorPos(point.x, point.y);
+void SendClicksAt(POINT screenPoint, int presses) {
+    SetCursorPos(screenPoint.x, screenPoint.y);
     std::vector<INPUT> input(static_cast<size_t>(2 * presses));
     for (size_t index = 0; index < input.size(); ++index) {
         input[index].type = INPUT_MOUSE;
         input[index].mi.dwFlags = index % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     }
     SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+void ClickWithInput(HWND window, POINT point, int presses) {
+    ClientToScreen(window, &point);
+    SendClicksAt(point, presses);
     lastInputPress = GetTickCount64();
     PumpUntil([] { return HIWORD(GetQueueStatus(QS_MOUSEBUTTON | QS_POSTMESSAGE)) == 0; }, 2s);
 }

@@ -178,6 +178,9 @@ POINT ClientCentre(HWND window);
 // a double-click); returns once the application has handled them.
 void ClickWithInput(HWND window, POINT point, int presses = 1);
 void ClickWithInput(const TControl& control, int presses = 1);
+// Moves the pointer to a point of the screen and clicks there through the
+// system's input, presses times; handles nothing, so any thread may call it.
+void SendClicksAt(POINT screenPoint, int presses = 1);
 // Handles messages until a press would no longer make a double-click with the
 // last one of ClickWithInput.
 void WaitOutDoubleClickTime();
