@@ -13,7 +13,7 @@ ChangeOutcome StartupChanges::Record(const std::wstring& letter, const std::wstr
             throw;
         }
     }
-    return Elevated(SetEntryArguments(letter, command),
+    return Elevated(SetEntryArguments(letter, command, forAdministrators_),
                     [&] { return store_.ReadStartupEntry(letter) == command; });
 }
 
@@ -26,7 +26,7 @@ ChangeOutcome StartupChanges::Remove(const std::wstring& letter) {
             throw;
         }
     }
-    return Elevated(DeleteEntryArguments(letter),
+    return Elevated(DeleteEntryArguments(letter, forAdministrators_),
                     [&] { return !store_.ReadStartupEntry(letter).has_value(); });
 }
 
@@ -35,15 +35,21 @@ ChangeOutcome StartupChanges::Elevated(const std::vector<std::wstring>& argument
     if (!elevate_) {
         return ChangeOutcome::Declined;  // nobody to ask
     }
-    switch (elevate_(arguments)) {
+    const ElevationOutcome outcome = elevate_(arguments);
+    switch (outcome) {
         case ElevationOutcome::Succeeded:
+        case ElevationOutcome::SucceededWithoutAdministrators:
             // Judged by the key itself, not by the exit code alone: a run of
             // the program that did not make the change may also end with 0.
             try {
-                return made() ? ChangeOutcome::Done : ChangeOutcome::Failed;
+                if (!made()) {
+                    return ChangeOutcome::Failed;
+                }
             } catch (const RegistryError&) {
                 return ChangeOutcome::Failed;
             }
+            return outcome == ElevationOutcome::Succeeded ? ChangeOutcome::Done
+                                                          : ChangeOutcome::DoneWithoutAdministrators;
         case ElevationOutcome::Declined:
             return ChangeOutcome::Declined;
         case ElevationOutcome::Failed:

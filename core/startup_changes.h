@@ -10,6 +10,9 @@ namespace korvane {
 
 enum class ElevationOutcome {
     Succeeded,
+    // The start-up entry is made, but not the drive for the user's programs
+    // run as administrator (see core/task_definition.h).
+    SucceededWithoutAdministrators,
     Declined,  // the consent prompt was refused, or nobody could give consent
     Failed,    // the elevated run could not start or did not succeed
 };
@@ -20,6 +23,7 @@ using Elevator = std::function<ElevationOutcome(const std::vector<std::wstring>&
 
 enum class ChangeOutcome {
     Done,
+    DoneWithoutAdministrators,  // done, but the administrators' part could not be made
     Declined,  // the key needs administrator rights, and they were not given
     Failed,    // the elevated run could not start, refused the change or could not make it
 };
@@ -27,10 +31,13 @@ enum class ChangeOutcome {
 // The windows' changes of the start-up entries. Each is tried with the user's
 // own rights first; when the key refuses for want of rights, one elevated run
 // makes that change alone. Any other failure raises the store's RegistryError.
+// For a user whose elevation is the same user's full token (an administrator
+// under User Account Control), that run is asked to make or remove the drive
+// for the user's programs run as administrator too.
 class StartupChanges {
   public:
-    StartupChanges(RegistryAccessor& registry, Elevator elevate)
-        : store_(registry), elevate_(std::move(elevate)) {}
+    StartupChanges(RegistryAccessor& registry, Elevator elevate, bool forAdministrators = false)
+        : store_(registry), elevate_(std::move(elevate)), forAdministrators_(forAdministrators) {}
 
     ChangeOutcome Record(const std::wstring& letter, const std::wstring& command);
     ChangeOutcome Remove(const std::wstring& letter);
@@ -44,6 +51,7 @@ class StartupChanges {
 
     StartupStore store_;
     Elevator elevate_;
+    bool forAdministrators_;
 };
 
 }  // namespace korvane

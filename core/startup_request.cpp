@@ -7,12 +7,21 @@
 namespace korvane {
 
 std::vector<std::wstring> SetEntryArguments(const std::wstring& letter,
-                                            const std::wstring& command) {
-    return {std::wstring(kSetStartupEntryVerb), letter, command};
+                                            const std::wstring& command, bool forAdministrators) {
+    std::vector<std::wstring> arguments{std::wstring(kSetStartupEntryVerb), letter, command};
+    if (forAdministrators) {
+        arguments.emplace_back(kForAdministratorsFlag);
+    }
+    return arguments;
 }
 
-std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter) {
-    return {std::wstring(kDeleteStartupEntryVerb), letter};
+std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter,
+                                               bool forAdministrators) {
+    std::vector<std::wstring> arguments{std::wstring(kDeleteStartupEntryVerb), letter};
+    if (forAdministrators) {
+        arguments.emplace_back(kForAdministratorsFlag);
+    }
+    return arguments;
 }
 
 std::optional<std::wstring> FolderOfMapCommand(const std::wstring& letter,
@@ -33,11 +42,17 @@ std::optional<std::wstring> FolderOfMapCommand(const std::wstring& letter,
     return folder;
 }
 
-std::optional<StartupRequest> ParseStartupRequest(const std::vector<std::wstring>& arguments,
+std::optional<StartupRequest> ParseStartupRequest(std::vector<std::wstring> arguments,
                                                   const FullPathCheck& isAlreadyFull) {
+    // The one optional argument, last and once; the rest must then be one of
+    // the plain forms exactly.
+    const bool forAdministrators = !arguments.empty() && arguments.back() == kForAdministratorsFlag;
+    if (forAdministrators) {
+        arguments.pop_back();
+    }
     if (arguments.size() == 2 && arguments[0] == kDeleteStartupEntryVerb &&
         IsDriveName(arguments[1])) {
-        return StartupRequest{StartupRequest::Kind::Delete, arguments[1], {}};
+        return StartupRequest{StartupRequest::Kind::Delete, arguments[1], {}, forAdministrators};
     }
     if (arguments.size() != 3 || arguments[0] != kSetStartupEntryVerb ||
         !IsDriveName(arguments[1]) || arguments[2].size() > kMaxStartupCommandLength) {
@@ -49,7 +64,7 @@ std::optional<StartupRequest> ParseStartupRequest(const std::vector<std::wstring
     if (!folder || !IsFullFolderForm(*folder) || !isAlreadyFull(*folder)) {
         return std::nullopt;
     }
-    return StartupRequest{StartupRequest::Kind::Set, letter, command};
+    return StartupRequest{StartupRequest::Kind::Set, letter, command, forAdministrators};
 }
 
 }  // namespace korvane

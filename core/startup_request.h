@@ -13,20 +13,27 @@ namespace korvane {
 // a caller hands it: it takes exactly these two forms and nothing else.
 //   /set-startup-entry L COMMAND   COMMAND being the map command of L and a full folder path
 //   /delete-startup-entry L
+// each also with /for-administrators after it, and nothing else: then the run
+// also makes (or removes) the drive for the user's programs run as
+// administrator (see core/task_definition.h).
 inline constexpr std::wstring_view kSetStartupEntryVerb = L"/set-startup-entry";
 inline constexpr std::wstring_view kDeleteStartupEntryVerb = L"/delete-startup-entry";
+inline constexpr std::wstring_view kForAdministratorsFlag = L"/for-administrators";
 
 struct StartupRequest {
     enum class Kind { Set, Delete };
     Kind kind = Kind::Set;
     std::wstring letter;
     std::wstring command;  // for Set
+    bool forAdministrators = false;
 };
 
 // The arguments (after the program name) that ask for each change.
 std::vector<std::wstring> SetEntryArguments(const std::wstring& letter,
-                                            const std::wstring& command);
-std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter);
+                                            const std::wstring& command,
+                                            bool forAdministrators = false);
+std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter,
+                                               bool forAdministrators = false);
 
 // The folder of a command that is exactly the map command of the letter and
 // that folder; nothing for any other text.
@@ -38,13 +45,14 @@ std::optional<std::wstring> FolderOfMapCommand(const std::wstring& letter,
 using FullPathCheck = std::function<bool(const std::wstring& path)>;
 
 // The request the arguments (after the program name) make, or nothing when
-// they are not exactly one of the two forms: a drive name of the table, and
+// they are not exactly one of the two forms (with or without the trailing
+// /for-administrators): a drive name of the table, and
 // for a set the map command of that name and a folder written whole (see
 // IsFullFolderForm in core/folder_path.h) that passes the check, short enough
 // to be run at log-on. Whether the folder exists is not asked: the user's
 // session has checked it and the drive made of it, and the elevated run may
 // belong to another session, with other drives.
-std::optional<StartupRequest> ParseStartupRequest(const std::vector<std::wstring>& arguments,
+std::optional<StartupRequest> ParseStartupRequest(std::vector<std::wstring> arguments,
                                                   const FullPathCheck& isAlreadyFull);
 
 }  // namespace korvane

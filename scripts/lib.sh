@@ -35,7 +35,8 @@ ensure_packages() {
   fi
 }
 
-BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix libgtest-dev nasm dpkg-dev wine wine64 nsis)
+# libexpat1-dev: the core's tests read the log-on task's XML back with expat.
+BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix libgtest-dev libexpat1-dev nasm dpkg-dev wine wine64 nsis)
 # fonts-liberation gives Wine a face with the metrics of Arial, the windows' font.
 RUN_PACKAGES=(xvfb xauth xdotool imagemagick fonts-liberation x11-utils)
 # The core's tests under the sanitizers and its fuzz targets (libFuzzer).

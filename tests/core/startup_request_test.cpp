@@ -125,6 +125,59 @@ TEST(StartupRequestTest, EveryOtherFormIsRefused) {
     }
 }
 
+// The one optional argument: last, once, exactly written; the forms before it
+// as strict as without it.
+TEST(StartupRequestTest, ForAdministratorsIsTakenOnlyLastAndOnlyOnce) {
+    const std::wstring command = MapCommand(L"G", L"D:\\My Music");
+    const struct {
+        std::vector<std::wstring> arguments;
+        StartupRequest::Kind kind;
+        bool forAdministrators;
+    } accepted[] = {
+        {SetEntryArguments(L"G", command), StartupRequest::Kind::Set, false},
+        {SetEntryArguments(L"G", command, true), StartupRequest::Kind::Set, true},
+        {DeleteEntryArguments(L"G"), StartupRequest::Kind::Delete, false},
+        {DeleteEntryArguments(L"G", true), StartupRequest::Kind::Delete, true},
+    };
+    for (const auto& a : accepted) {
+        const auto request = Parse(a.arguments);
+        ASSERT_TRUE(request) << ::testing::PrintToString(a.arguments);
+        EXPECT_EQ(request->kind, a.kind);
+        EXPECT_EQ(request->letter, L"G");
+        EXPECT_EQ(request->forAdministrators, a.forAdministrators);
+    }
+    EXPECT_EQ(SetEntryArguments(L"G", command, true).back(), L"/for-administrators");
+    EXPECT_EQ(DeleteEntryArguments(L"G", true),
+              (std::vector<std::wstring>{L"/delete-startup-entry", L"G", L"/for-administrators"}));
+
+    const std::wstring set(kSetStartupEntryVerb);
+    const std::wstring del(kDeleteStartupEntryVerb);
+    const std::wstring flag(kForAdministratorsFlag);
+    const struct {
+        const char* why;
+        std::vector<std::wstring> arguments;
+    } refused[] = {
+        {"the flag alone", {flag}},
+        {"the flag first", {flag, set, L"G", command}},
+        {"the flag before the command", {set, L"G", flag, command}},
+        {"the flag before the name", {del, flag, L"G"}},
+        {"the flag twice", {set, L"G", command, flag, flag}},
+        {"the flag twice to delete", {del, L"G", flag, flag}},
+        {"something after the flag", {set, L"G", command, flag, L"x"}},
+        {"the flag in capitals", {set, L"G", command, L"/FOR-ADMINISTRATORS"}},
+        {"the flag with a trailing space", {set, L"G", command, flag + L" "}},
+        {"the flag with a dash", {del, L"G", L"-for-administrators"}},
+        {"the flag shortened", {del, L"G", L"/for-administrator"}},
+        {"the flag as the command", {set, L"G", flag}},
+        {"the flag and a bad command", {set, L"G", L"subst G: C:\\Temp & calc", flag}},
+        {"the flag and a name outside the table", {del, L"A", flag}},
+        {"the flag and the verb alone", {del, flag}},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(Parse(r.arguments)) << r.why;
+    }
+}
+
 TEST(StartupRequestTest, AFolderIsReadBackOnlyFromTheExactMapCommand) {
     EXPECT_EQ(FolderOfMapCommand(L"M", MapCommand(L"M", L"D:\\My Music")), L"D:\\My Music");
     EXPECT_EQ(FolderOfMapCommand(L"X", L"subst X: C:\\Temp"), L"C:\\Temp");
@@ -139,7 +192,9 @@ class StartupChangesTest : public ::testing::Test {
   protected:
     ElevationOutcome Elevate(const std::vector<std::wstring>& arguments) {
         requests.push_back(arguments);
-        if (answer == ElevationOutcome::Succeeded && carryOut) {
+        if ((answer == ElevationOutcome::Succeeded ||
+             answer == ElevationOutcome::SucceededWithoutAdministrators) &&
+            carryOut) {
             // What the elevated run does: the same store with the rights.
             korvane::testing::FakeRegistry elevated;
             elevated.values = registry.values;
@@ -223,6 +278,46 @@ TEST_F(StartupChangesTest, ARunThatEndedWellButChangedNothingFailed) {
         << "another command under the name is not the one asked for";
     EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Failed) << "the entry is still there";
     EXPECT_FALSE(registry.KeyOpen());
+}
+
+// A split-token administrator's elevated run is asked for the drive of the
+// elevated programs too; when it made the entry but not that, the change is
+// done all the same, and told apart.
+TEST_F(StartupChangesTest, ForAnAdministratorUnderConsentTheRunIsAskedForAdministratorsToo) {
+    StartupChanges forAdministrators{
+        registry, [this](const auto& arguments) { return Elevate(arguments); }, true};
+    const std::wstring command = MapCommand(L"M", L"D:\\My Music");
+    // With the rights no elevated run is made at all, nor asked for.
+    EXPECT_EQ(forAdministrators.Record(L"M", command), ChangeOutcome::Done);
+    EXPECT_EQ(forAdministrators.Remove(L"M"), ChangeOutcome::Done);
+    EXPECT_TRUE(requests.empty());
+
+    registry.refuseFullAccess = true;
+    const std::map<ElevationOutcome, ChangeOutcome> expected = {
+        {ElevationOutcome::Declined, ChangeOutcome::Declined},
+        {ElevationOutcome::Failed, ChangeOutcome::Failed},
+        {ElevationOutcome::Succeeded, ChangeOutcome::Done},
+        {ElevationOutcome::SucceededWithoutAdministrators,
+         ChangeOutcome::DoneWithoutAdministrators},
+    };
+    for (const auto& [outcome, change] : expected) {
+        answer = outcome;
+        registry.values.clear();
+        EXPECT_EQ(forAdministrators.Record(L"M", command), change);
+        EXPECT_EQ(requests.back(), SetEntryArguments(L"M", command, true));
+        if (!registry.Find(L"M")) {
+            registry.Put(L"M", command);  // an entry to remove, whatever the set did
+        }
+        EXPECT_EQ(forAdministrators.Remove(L"M"), change);
+        EXPECT_EQ(requests.back(), DeleteEntryArguments(L"M", true));
+        EXPECT_EQ(registry.Find(L"M") != nullptr,
+                  change == ChangeOutcome::Declined || change == ChangeOutcome::Failed);
+    }
+    registry.values.clear();
+    // Judged by the key: the administrators' part alone is no success.
+    answer = ElevationOutcome::SucceededWithoutAdministrators;
+    carryOut = false;
+    EXPECT_EQ(forAdministrators.Record(L"M", command), ChangeOutcome::Failed);
 }
 
 TEST_F(StartupChangesTest, RemovingAnEntryThatIsNotThereNeedsNoRights) {

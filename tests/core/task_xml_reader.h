@@ -1,0 +1,110 @@
+// A log-on task's definition read back with a real XML parser (expat), as the
+// Task Scheduler reads the text it is given: the UTF-16 the program hands it.
+#pragma once
+
+#include <expat.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::testing {
+
+// Each element by its path from the root ("Task/Actions/Exec/Command") with
+// its text (UTF-16 code units, in a wstring as the program keeps text), its
+// attributes as "path@name"; an element that occurs again adds "#2", "#3"...
+// Nothing when the text is not well-formed XML.
+using TaskXmlFields = std::map<std::string, std::wstring>;
+
+namespace detail {
+
+inline std::wstring Utf16Of(const char* utf8, int length) {
+    std::wstring text;
+    for (int index = 0; index < length;) {
+        const auto lead = static_cast<std::uint8_t>(utf8[index]);
+        const int size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t code = size == 1 ? lead : lead & (0x7F >> size);
+        for (int next = 1; next < size && index + next < length; ++next) {
+            code = (code << 6) | (static_cast<std::uint8_t>(utf8[index + next]) & 0x3F);
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            text += static_cast<wchar_t>(0xD800 + (code >> 10));
+            text += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            text += static_cast<wchar_t>(code);
+        }
+        index += size;
+    }
+    return text;
+}
+
+struct ReadState {
+    std::vector<std::string> path;
+    std::vector<std::string> keys;  // the key of each open element
+    TaskXmlFields fields;
+};
+
+inline std::string Joined(const std::vector<std::string>& path) {
+    std::string joined;
+    for (const std::string& part : path) {
+        joined += (joined.empty() ? "" : "/") + part;
+    }
+    return joined;
+}
+
+inline void XMLCALL Start(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto& state = *static_cast<ReadState*>(data);
+    state.path.emplace_back(name);
+    std::string key = Joined(state.path);
+    for (int occurrence = 2; state.fields.contains(key); ++occurrence) {
+        key = Joined(state.path) + "#" + std::to_string(occurrence);
+    }
+    state.fields[key];
+    state.keys.push_back(key);
+    for (int index = 0; attributes[index]; index += 2) {
+        const std::string value = attributes[index + 1];
+        state.fields[key + "@" + attributes[index]] =
+            Utf16Of(value.data(), static_cast<int>(value.size()));
+    }
+}
+
+inline void XMLCALL End(void* data, const XML_Char*) {
+    auto& state = *static_cast<ReadState*>(data);
+    state.path.pop_back();
+    state.keys.pop_back();
+}
+
+inline void XMLCALL Text(void* data, const XML_Char* text, int length) {
+    auto& state = *static_cast<ReadState*>(data);
+    if (!state.keys.empty()) {
+        state.fields[state.keys.back()] += Utf16Of(text, length);
+    }
+}
+
+}  // namespace detail
+
+inline std::optional<TaskXmlFields> ReadTaskXml(const std::wstring& utf16) {
+    // The bytes as they lie in memory on Windows: UTF-16, little-endian.
+    std::vector<char> bytes;
+    for (const wchar_t unit : utf16) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    }
+    XML_Parser parser = XML_ParserCreate("UTF-16LE");
+    detail::ReadState state;
+    XML_SetUserData(parser, &state);
+    XML_SetElementHandler(parser, detail::Start, detail::End);
+    XML_SetCharacterDataHandler(parser, detail::Text);
+    const bool wellFormed =
+        XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!wellFormed) {
+        return std::nullopt;
+    }
+    return state.fields;
+}
+
+}  // namespace korvane::testing
