@@ -13,7 +13,7 @@ ChangeOutcome StartupChanges::Record(const std::wstring& letter, const std::wstr
             throw;
         }
     }
-    return Elevated(SetEntryArguments(letter, command, forAdministrators_),
+    return Elevated(SetEntryArguments(letter, command, ForAdministrators()),
                     [&] { return store_.ReadStartupEntry(letter) == command; });
 }
 
@@ -26,7 +26,7 @@ ChangeOutcome StartupChanges::Remove(const std::wstring& letter) {
             throw;
         }
     }
-    return Elevated(DeleteEntryArguments(letter, forAdministrators_),
+    return Elevated(DeleteEntryArguments(letter, ForAdministrators()),
                     [&] { return !store_.ReadStartupEntry(letter).has_value(); });
 }
 

@@ -32,12 +32,16 @@ enum class ChangeOutcome {
 // own rights first; when the key refuses for want of rights, one elevated run
 // makes that change alone. Any other failure raises the store's RegistryError.
 // For a user whose elevation is the same user's full token (an administrator
-// under User Account Control), that run is asked to make or remove the drive
-// for the user's programs run as administrator too.
+// under User Account Control: forAdministrators() tells, asked only when an
+// elevated run is needed), that run is asked to make or remove the drive for
+// the user's programs run as administrator too.
 class StartupChanges {
   public:
-    StartupChanges(RegistryAccessor& registry, Elevator elevate, bool forAdministrators = false)
-        : store_(registry), elevate_(std::move(elevate)), forAdministrators_(forAdministrators) {}
+    StartupChanges(RegistryAccessor& registry, Elevator elevate,
+                   std::function<bool()> forAdministrators = {})
+        : store_(registry),
+          elevate_(std::move(elevate)),
+          forAdministrators_(std::move(forAdministrators)) {}
 
     ChangeOutcome Record(const std::wstring& letter, const std::wstring& command);
     ChangeOutcome Remove(const std::wstring& letter);
@@ -45,13 +49,14 @@ class StartupChanges {
     StartupStore& Store() noexcept { return store_; }
 
   private:
+    bool ForAdministrators() const { return forAdministrators_ && forAdministrators_(); }
     // One elevated run; done only when made() then finds the change made.
     ChangeOutcome Elevated(const std::vector<std::wstring>& arguments,
                            const std::function<bool()>& made);
 
     StartupStore store_;
     Elevator elevate_;
-    bool forAdministrators_;
+    std::function<bool()> forAdministrators_;
 };
 
 }  // namespace korvane

@@ -22,8 +22,8 @@ bool IsLowSurrogate(wchar_t unit) {
 bool XmlCarries(std::wstring_view text) {
     for (std::size_t index = 0; index < text.size(); ++index) {
         const wchar_t unit = text[index];
-        // Wider than a UTF-16 code unit: no text of the program's.
-        if (static_cast<std::uint32_t>(unit) > 0xFFFF) {
+        // Wider than a UTF-16 code unit (where wchar_t can be): no text of the program's.
+        if ((static_cast<std::uint32_t>(unit) >> 16) != 0) {
             return false;
         }
         if (unit < 0x20 || unit == 0xFFFE || unit == 0xFFFF || IsLowSurrogate(unit)) {

@@ -4,10 +4,14 @@
 
 #include "core/command_line.h"
 #include "core/device_paths.h"
+#include "core/commands.h"
 #include "core/startup_request.h"
+#include "core/task_definition.h"
+#include "platform/drives.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
 #include "platform/ole_scope.h"
+#include "platform/task_scheduler.h"
 
 namespace korvane {
 
@@ -16,6 +20,9 @@ namespace {
 // How long the elevated run, once consented to, may take to write or delete
 // its one value. Ending meanwhile, the program still waits this long.
 constexpr std::chrono::seconds kElevatedRunLimit{60};
+
+// How long subst may take in the elevated run.
+constexpr std::chrono::seconds kSubstLimit{10};
 
 std::wstring ModuleFileName() {
     std::wstring path(MAX_PATH, L'\0');
@@ -65,7 +72,78 @@ std::wstring SystemFolder() {
     return length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : std::wstring();
 }
 
+bool RunSubst(const std::wstring& command) {
+    const auto exitCode = RunCommandAndWait(command, kSubstLimit, WaitBlocking);
+    return exitCode && *exitCode == 0;
+}
+
+bool LetterInUse(const std::wstring& letter) {
+    return (LogicalDriveMask() >> (letter[0] - L'A')) & 1u;
+}
+
+// The drive in this run's own logon session, which the user's elevated
+// programs share: made when the letter is free here, kept when it already
+// stands for the folder; a letter something else holds here is left alone.
+bool MakeSessionDrive(const std::wstring& letter, const std::wstring& command) {
+    const auto folder = FolderOfMapCommand(letter, command);
+    if (!folder) {
+        return false;
+    }
+    if (DriveStandsFor(letter, *folder)) {
+        return true;
+    }
+    if (LetterInUse(letter)) {
+        return false;
+    }
+    if (RunSubst(command) && DriveStandsFor(letter, *folder)) {
+        return true;
+    }
+    // The letter was free just before: a drive for the folder now is this
+    // subst's own, made before it failed.
+    if (DriveStandsFor(letter, *folder)) {
+        RunSubst(UnmapCommand(letter));
+    }
+    return false;
+}
+
+// Drops the drive here only when it stands for the folder the entry recorded:
+// a drive some other program made is never touched.
+bool RemoveSessionDrive(const std::wstring& letter, const std::optional<std::wstring>& recorded) {
+    const auto folder = recorded ? FolderOfMapCommand(letter, *recorded) : std::nullopt;
+    if (!folder || !DriveStandsFor(letter, *folder)) {
+        return true;  // nothing of the program's here
+    }
+    RunSubst(UnmapCommand(letter));
+    return !DriveStandsFor(letter, *folder);
+}
+
+bool MakeForAdministrators(const StartupRequest& request) {
+    const auto definition = LogonTaskDefinition(SystemProgramPath(L"subst"), request.command);
+    const bool task = definition && RegisterProgramTask(request.letter, *definition);
+    const bool drive = MakeSessionDrive(request.letter, request.command);
+    return task && drive;
+}
+
+bool RemoveForAdministrators(const StartupRequest& request,
+                             const std::optional<std::wstring>& recorded) {
+    const bool task = DeleteProgramTask(request.letter) != TaskRemoval::Failed;
+    const bool drive = RemoveSessionDrive(request.letter, recorded);
+    return task && drive;
+}
+
 }  // namespace
+
+bool ElevatesToOwnFullToken() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return false;
+    }
+    const unique_kernel_handle owned(token);
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    DWORD size = 0;
+    return GetTokenInformation(owned.get(), TokenElevationType, &type, sizeof type, &size) &&
+           type == TokenElevationTypeLimited;
+}
 
 std::wstring ReachablePath(const std::wstring& path) {
     // A drive letter belongs to the logon session that made it: a mapped
@@ -110,7 +188,14 @@ ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
         !GetExitCodeProcess(process.get(), &exitCode)) {
         return ElevationOutcome::Failed;
     }
-    return exitCode == kRequestDone ? ElevationOutcome::Succeeded : ElevationOutcome::Failed;
+    switch (exitCode) {
+        case kRequestDone:
+            return ElevationOutcome::Succeeded;
+        case kRequestDoneWithoutAdministrators:
+            return ElevationOutcome::SucceededWithoutAdministrators;
+        default:
+            return ElevationOutcome::Failed;
+    }
 }
 
 std::optional<StartupRequest> StartupRequestOf(const std::vector<std::wstring>& arguments) {
@@ -119,16 +204,32 @@ std::optional<StartupRequest> StartupRequestOf(const std::vector<std::wstring>& 
 
 int CarryOutStartupRequest(const StartupRequest& request, RegistryAccessor& registry) {
     StartupStore store(registry);
+    // The entry first: when it cannot be changed, nothing else is.
+    std::optional<std::wstring> recorded;
     try {
         if (request.kind == StartupRequest::Kind::Set) {
             store.WriteStartupEntry(request.letter, request.command);
         } else {
+            // Read before it goes: the drive to remove is the one it recorded.
+            // An entry that cannot be read names no drive to remove.
+            if (request.forAdministrators) {
+                try {
+                    recorded = store.ReadStartupEntry(request.letter);
+                } catch (const RegistryError&) {
+                }
+            }
             store.DeleteStartupEntry(request.letter);
         }
     } catch (const RegistryError&) {
         return kRequestFailed;
     }
-    return kRequestDone;
+    if (!request.forAdministrators) {
+        return kRequestDone;
+    }
+    const bool done = request.kind == StartupRequest::Kind::Set
+                          ? MakeForAdministrators(request)
+                          : RemoveForAdministrators(request, recorded);
+    return done ? kRequestDone : kRequestDoneWithoutAdministrators;
 }
 
 int RunStartupRequest(const std::vector<std::wstring>& arguments, RegistryAccessor& registry) {

@@ -21,6 +21,13 @@ std::wstring ReachablePath(const std::wstring& path);
 // The path of this program's own executable, as any logon session can reach it.
 std::wstring OwnProgramPath();
 
+// Whether the user's administrator rights are the full half of this very
+// token, so that elevated programs run as the same user in a logon session
+// of their own (an administrator under User Account Control): the token is
+// the filtered half (TokenElevationTypeLimited). Not so for a standard user,
+// whose elevation is another account, nor for a program already elevated.
+bool ElevatesToOwnFullToken();
+
 // Starts a program with administrator rights (the shell's "runas"), owned by
 // owner so that the consent prompt comes to the front, in the system folder,
 // and waits for it.
@@ -31,13 +38,21 @@ ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
 inline constexpr int kRequestDone = 0;
 inline constexpr int kRequestFailed = 1;
 inline constexpr int kRequestRefused = 2;
+// The start-up entry is written or deleted, but the drive of the user's
+// programs run as administrator (its log-on task, or the drive in the
+// elevated run's own session) could not be made or removed.
+inline constexpr int kRequestDoneWithoutAdministrators = 3;
 
 // The start-up request the arguments (after the program name) make, checked
 // as the elevated run checks them; nothing when they are not exactly one (see
 // core/startup_request.h).
 std::optional<StartupRequest> StartupRequestOf(const std::vector<std::wstring>& arguments);
 
-// Carries out one start-up request through the registry; its exit code.
+// Carries out one start-up request through the registry; its exit code. With
+// /for-administrators, once the entry is changed, it also registers (or
+// deletes) the drive's log-on task and makes (or removes) the drive in its own
+// logon session: made only where the letter is free or already stands for the
+// folder, removed only where it stands for the folder the entry recorded.
 int CarryOutStartupRequest(const StartupRequest& request, RegistryAccessor& registry);
 
 // What an elevated run of the program does with its arguments: carries out

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oleauto.h>
 
 #include "platform/unique_handle.h"
 
@@ -53,6 +54,13 @@ struct ComTraits {
     static void close(pointer p) noexcept { p->Release(); }
 };
 
+// A string allocated for COM (BSTR).
+struct BstrTraits {
+    using pointer = BSTR;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer p) noexcept { SysFreeString(p); }
+};
+
 using unique_hkey = unique_handle<KeyTraits>;
 using unique_kernel_handle = unique_handle<KernelHandleTraits>;
 using unique_file = unique_handle<FileHandleTraits>;
@@ -66,6 +74,7 @@ using unique_memory_dc = unique_handle<MemoryDcTraits>;
 using unique_hicon = unique_handle<IconTraits>;
 template <typename T>
 using unique_com = unique_handle<ComTraits<T>>;
+using unique_bstr = unique_handle<BstrTraits>;
 
 // A device context got with GetDC, released to its window.
 class window_dc {

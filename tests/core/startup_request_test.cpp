@@ -216,6 +216,7 @@ class StartupChangesTest : public ::testing::Test {
     korvane::testing::FakeRegistry registry;
     ElevationOutcome answer = ElevationOutcome::Declined;
     bool carryOut = true;  // whether a run that ends well made the change
+    int administratorQuestions = 0;
     std::vector<std::vector<std::wstring>> requests;
     StartupChanges changes{registry, [this](const auto& arguments) { return Elevate(arguments); }};
 };
@@ -285,12 +286,16 @@ TEST_F(StartupChangesTest, ARunThatEndedWellButChangedNothingFailed) {
 // done all the same, and told apart.
 TEST_F(StartupChangesTest, ForAnAdministratorUnderConsentTheRunIsAskedForAdministratorsToo) {
     StartupChanges forAdministrators{
-        registry, [this](const auto& arguments) { return Elevate(arguments); }, true};
+        registry, [this](const auto& arguments) { return Elevate(arguments); }, [this] {
+            ++administratorQuestions;
+            return true;
+        }};
     const std::wstring command = MapCommand(L"M", L"D:\\My Music");
     // With the rights no elevated run is made at all, nor asked for.
     EXPECT_EQ(forAdministrators.Record(L"M", command), ChangeOutcome::Done);
     EXPECT_EQ(forAdministrators.Remove(L"M"), ChangeOutcome::Done);
     EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(administratorQuestions, 0) << "the token is asked about only for an elevated run";
 
     registry.refuseFullAccess = true;
     const std::map<ElevationOutcome, ChangeOutcome> expected = {
