@@ -39,6 +39,13 @@ std::wstring NotRemovedMessage(const std::wstring& letter, ChangeOutcome outcome
            L"удался. Диск оставлен как есть.";
 }
 
+std::wstring RemovedForUserOnlyMessage(const std::wstring& letter) {
+    return L"Диск " + letter +
+           L": удалён, но не для программ, запущенных от имени администратора: не удалось "
+           L"удалить его задание в планировщике заданий (папка Korvane) или сам диск в их "
+           L"сеансе. Для них он может остаться до следующего входа в систему.";
+}
+
 // One elevated run of this very program, owned by the window the user works
 // in so that the consent prompt comes to the front; the windows keep painting.
 ElevationOutcome ElevateThisProgram(const std::vector<std::wstring>& arguments) {
@@ -134,6 +141,9 @@ TForm1::TForm1(MainWindowServices services)
     if (!services_.elevate) {
         services_.elevate = ElevateThisProgram;
     }
+    if (!services_.elevatesToOwnFullToken) {
+        services_.elevatesToOwnFullToken = ElevatesToOwnFullToken;
+    }
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     ReactiveLabel1.OnClick = [this] { ReactiveLabel1Click(); };
@@ -159,11 +169,13 @@ void TForm1::FormCreate() {
     AppRegistry = std::make_unique<Win32Registry>();
     // The windows are deaf from before the consent is asked until the elevated
     // run has ended: no click or key reaches them while Windows asks.
-    startup_ = std::make_unique<StartupChanges>(*AppRegistry,
-                                                [this](const std::vector<std::wstring>& arguments) {
-                                                    ModalState modal;
-                                                    return services_.elevate(arguments);
-                                                });
+    startup_ = std::make_unique<StartupChanges>(
+        *AppRegistry,
+        [this](const std::vector<std::wstring>& arguments) {
+            ModalState modal;
+            return services_.elevate(arguments);
+        },
+        [this] { return services_.elevatesToOwnFullToken(); });
     for (const std::wstring& letter : InstalledLetters(services_.driveMask())) {
         ListBox1.AddItem(letter);
     }
@@ -297,8 +309,8 @@ void TForm1::BitBtn1Click() {
     }
     // The entry goes first: while it stays, the drive would come back at the
     // next log-on, so a refused delete changes nothing at all.
-    if (const ChangeOutcome removed = startup_->Remove(SelectedLetter);
-        removed != ChangeOutcome::Done) {
+    const ChangeOutcome removed = startup_->Remove(SelectedLetter);
+    if (removed != ChangeOutcome::Done && removed != ChangeOutcome::DoneWithoutAdministrators) {
         ShowMessage(NotRemovedMessage(SelectedLetter, removed));
         return;
     }
@@ -318,6 +330,9 @@ void TForm1::BitBtn1Click() {
     // Waited for, so that the window takes no second change meanwhile.
     RunCommandAndWait(UnmapCommand(SelectedLetter), kSubstLimit, WaitKeepingWindowsPainted);
     Edit1.SetText(L"");
+    if (removed == ChangeOutcome::DoneWithoutAdministrators) {
+        ShowMessage(RemovedForUserOnlyMessage(SelectedLetter));
+    }
 }
 
 }  // namespace korvane::ui

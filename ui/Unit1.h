@@ -23,11 +23,15 @@ inline constexpr wchar_t kApplicationTitle[] = L"Korvane v 2.0 Vista";
 
 // What the main window takes from the system. Left empty, each is the real
 // one: the mask of the letters taken (logical drives and remembered network
-// drives), and an elevated run of this program owned by the window the user
-// works in.
+// drives), an elevated run of this program owned by the window the user
+// works in, and whether that run is the user's own full token, so that it
+// makes the drive for the user's programs run as administrator too
+// (ElevatesToOwnFullToken; the tests' stand-in for a split token, which Wine
+// never has).
 struct MainWindowServices {
     std::function<std::uint32_t()> driveMask;
     Elevator elevate;
+    std::function<bool()> elevatesToOwnFullToken;
 };
 
 // The main window: the installed letters, the free names to map, and in its

@@ -60,6 +60,14 @@ std::wstring NotRecordedMessage(const std::wstring& letter, ChangeOutcome outcom
            L"удался. Диск не создан.";
 }
 
+std::wstring CreatedForUserOnlyMessage(const std::wstring& letter) {
+    return L"Диск " + letter +
+           L": создан, но программы, запущенные от имени администратора, его не увидят: "
+           L"не удалось создать его задание в планировщике заданий (папка Korvane) — "
+           L"возможно, служба планировщика отключена, — или в их сеансе буква " +
+           letter + L": уже занята другим диском.";
+}
+
 bool FitsStartupEntry(const std::wstring& letter, const std::wstring& folder) {
     return MapCommand(letter, folder).size() <= kMaxStartupCommandLength;
 }
@@ -236,7 +244,7 @@ bool TForm2::MapChosenFolder(const std::wstring& folder) {
         RunSubst(UnmapCommand(chosenName_));
         throw;
     }
-    if (recorded != ChangeOutcome::Done) {
+    if (recorded != ChangeOutcome::Done && recorded != ChangeOutcome::DoneWithoutAdministrators) {
         RunSubst(UnmapCommand(chosenName_));
         ShowMessage(NotRecordedMessage(chosenName_, recorded));
         return false;
@@ -248,6 +256,10 @@ bool TForm2::MapChosenFolder(const std::wstring& folder) {
         freeNames.DeleteItem(index);
     }
     Form1->ListBox1.AddItem(chosenName_);
+    // The drive is made and recorded: only the administrators' copy is missing.
+    if (recorded == ChangeOutcome::DoneWithoutAdministrators) {
+        ShowMessage(CreatedForUserOnlyMessage(chosenName_));
+    }
     return true;
 }
 

@@ -59,6 +59,7 @@ std::vector<std::wstring> Pieces() {
         L"照片 文件夹",
         L"\U0001F4C1 folder",
         L"/set-startup-entry",
+        L"/for-administrators",
         L"subst G: \"C:\\My Folder\"",
         L"\\\\server\\share",
         L"C:\\",
@@ -81,6 +82,10 @@ TEST(SystemParserTest, GeneratedListsComeBackUnchanged) {
     const std::vector<std::wstring> pieces = Pieces();
     std::vector<std::vector<std::wstring>> lists = {
         {}, {L""}, {L"", L""}, {L"", L"x", L""}, {L"x", L"", L"y"}, pieces,
+        // The elevated run's requests for the administrators too, as the program makes them.
+        {L"/set-startup-entry", L"G", L"subst G: \"C:\\Tom & Jerry's\"", L"/for-administrators"},
+        {L"/set-startup-entry", L"G", L"subst G: \\\\server\\Общая", L"/for-administrators"},
+        {L"/delete-startup-entry", L"G", L"/for-administrators"},
     };
     for (const std::wstring& first : pieces) {
         lists.push_back({first});

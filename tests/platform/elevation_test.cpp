@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "core/command_line.h"
 #include "core/commands.h"
@@ -19,6 +20,7 @@
 #include "platform/drives.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
+#include "platform/task_scheduler.h"
 #include "run_key_lock.h"
 #include "tests/platform/built_files.h"
 
@@ -86,8 +88,17 @@ class ElevatedRunTest : public ::testing::Test {
         CreateDirectoryW(chinese_.c_str(), nullptr);
         DeleteRunValue(L"G");
         DeleteRunValue(L"H");
+        DeleteProgramTask(L"G");
+        DeleteProgramTask(L"H");
+        // Each subst the elevated runs start writes its command line here.
+        DeleteFileW(substLog_.c_str());
+        SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", substLog_.c_str());
     }
     void TearDown() override {
+        SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", nullptr);
+        DeleteFileW(substLog_.c_str());
+        DeleteProgramTask(L"G");
+        DeleteProgramTask(L"H");
         DeleteRunValue(L"G");
         DeleteRunValue(L"H");
         RemoveDirectoryW(chinese_.c_str());
@@ -95,10 +106,133 @@ class ElevatedRunTest : public ::testing::Test {
         RemoveDirectoryW(folder_.c_str());
     }
 
+    // The command lines subst was started with, one per line.
+    std::vector<std::wstring> ReadSubstLog() const {
+        std::ifstream in{std::filesystem::path(substLog_), std::ios::binary};
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string utf8 = text.str();
+        std::vector<std::wstring> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = utf8.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = utf8.substr(start, end - start);
+            std::wstring wide(line.size(), L'\0');
+            wide.resize(MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
+                                            wide.data(), static_cast<int>(wide.size())));
+            lines.push_back(wide);
+        }
+        return lines;
+    }
+
     const std::wstring folder_ = TempFolder() + L"korvane elevated";
     const std::wstring cyrillic_ = folder_ + L"\\Фото";
     const std::wstring chinese_ = folder_ + L"\\照片";
+    const std::wstring substLog_ = TempFolder() + L"korvane-elevated-subst.log";
 };
+
+// A free letter of this session, far from those the other tests use.
+std::wstring FreeLetter() {
+    const std::vector<std::wstring> free = FreeNames(InstalledLetters(GetLogicalDrives()));
+    return free.empty() ? L"" : free.back();
+}
+
+bool LetterDefined(const std::wstring& letter) {
+    return (GetLogicalDrives() >> (letter[0] - L'A')) & 1u;
+}
+
+// A set for the administrators too, made and undone as the unelevated run asks
+// for them: the entry, the log-on task and the drive in the elevated run's own
+// session (under Wine the one session there is), subst run without a console.
+TEST_F(ElevatedRunTest, ForAdministratorsTheTaskAndTheSessionsDriveComeAndGoWithTheEntry) {
+    const std::wstring letter = FreeLetter();
+    ASSERT_FALSE(letter.empty());
+    DeleteProgramTask(letter);
+    const std::wstring command = MapCommand(letter, cyrillic_);
+    const std::wstring korvane = BuiltFile(KORVANE_EXE_PATH);
+
+    EXPECT_EQ(RunElevated(nullptr, korvane, SetEntryArguments(letter, command, true), WaitBlocking),
+              ElevationOutcome::Succeeded);
+    EXPECT_EQ(ReadRunValue(letter), command);
+    EXPECT_TRUE(ProgramTaskExists(letter));
+    EXPECT_TRUE(DriveStandsFor(letter, cyrillic_));
+    EXPECT_EQ(ReadSubstLog(), std::vector<std::wstring>{command});
+
+    // Again: the task is replaced, the drive there already kept.
+    EXPECT_EQ(RunElevated(nullptr, korvane, SetEntryArguments(letter, command, true), WaitBlocking),
+              ElevationOutcome::Succeeded);
+    EXPECT_TRUE(ProgramTaskExists(letter));
+    EXPECT_EQ(ReadSubstLog(), std::vector<std::wstring>{command}) << "no second subst";
+
+    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, true), WaitBlocking),
+              ElevationOutcome::Succeeded);
+    EXPECT_EQ(ReadRunValue(letter), L"(none)");
+    EXPECT_FALSE(ProgramTaskExists(letter));
+    EXPECT_FALSE(LetterDefined(letter));
+    EXPECT_EQ(ReadSubstLog(), (std::vector<std::wstring>{command, UnmapCommand(letter)}));
+
+    // No task and no drive (made before, or by another user): no failure.
+    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, true), WaitBlocking),
+              ElevationOutcome::Succeeded);
+    EXPECT_EQ(ReadSubstLog().size(), 2u);
+
+    // Without the flag, as for a standard user: the entry alone.
+    EXPECT_EQ(RunElevated(nullptr, korvane, SetEntryArguments(letter, command), WaitBlocking),
+              ElevationOutcome::Succeeded);
+    EXPECT_EQ(ReadRunValue(letter), command);
+    EXPECT_FALSE(ProgramTaskExists(letter));
+    EXPECT_FALSE(LetterDefined(letter));
+    EXPECT_EQ(ReadSubstLog().size(), 2u);
+    DeleteRunValue(letter);
+}
+
+// A letter something else holds in the elevated session is left alone, on
+// both ways; the entry is still changed, and the exit code tells the rest.
+TEST_F(ElevatedRunTest, ALetterHeldByAnotherDriveThereIsLeftAloneAndReported) {
+    const std::wstring letter = FreeLetter();
+    ASSERT_FALSE(letter.empty());
+    const std::wstring drive = letter + L":";
+    const std::wstring other = L"\\??\\" + chinese_;
+    ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, drive.c_str(), other.c_str()));
+    const std::wstring command = MapCommand(letter, cyrillic_);
+
+    EXPECT_EQ(RunKorvane(SetEntryArguments(letter, command, true)),
+              static_cast<DWORD>(kRequestDoneWithoutAdministrators));
+    EXPECT_EQ(ReadRunValue(letter), command);
+    EXPECT_TRUE(ProgramTaskExists(letter)) << "the task is made all the same";
+    EXPECT_TRUE(DriveStandsFor(letter, chinese_));
+    // The unelevated run reads that code as done, with the administrators' part missing.
+    EXPECT_EQ(RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH),
+                          SetEntryArguments(letter, command, true), WaitBlocking),
+              ElevationOutcome::SucceededWithoutAdministrators);
+
+    // Removed: the other program's drive is not the one the entry recorded.
+    EXPECT_EQ(RunKorvane(DeleteEntryArguments(letter, true)), static_cast<DWORD>(kRequestDone));
+    EXPECT_EQ(ReadRunValue(letter), L"(none)");
+    EXPECT_FALSE(ProgramTaskExists(letter));
+    EXPECT_TRUE(DriveStandsFor(letter, chinese_));
+    EXPECT_TRUE(ReadSubstLog().empty()) << "subst was never run for a letter held here";
+    DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
+    DeleteProgramTask(letter);
+}
+
+// A folder whose name the task's definition cannot carry: the entry and the
+// session's drive are made, the task is not, and the exit code says so.
+TEST_F(ElevatedRunTest, AFolderTheTaskCannotCarryIsReportedWithoutATask) {
+    const std::wstring letter = FreeLetter();
+    ASSERT_FALSE(letter.empty());
+    const std::wstring folder = folder_ + L"\\%TEMP%";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring command = MapCommand(letter, folder);
+    EXPECT_EQ(RunKorvane(SetEntryArguments(letter, command, true)),
+              static_cast<DWORD>(kRequestDoneWithoutAdministrators));
+    EXPECT_EQ(ReadRunValue(letter), command);
+    EXPECT_FALSE(ProgramTaskExists(letter));
+    EXPECT_TRUE(DriveStandsFor(letter, folder));
+    EXPECT_EQ(RunKorvane(DeleteEntryArguments(letter, true)), static_cast<DWORD>(kRequestDone));
+    EXPECT_FALSE(LetterDefined(letter));
+    EXPECT_EQ(ReadRunValue(letter), L"(none)");
+    RemoveDirectoryW(folder.c_str());
+}
 
 TEST_F(ElevatedRunTest, TheShellsRunasStartsItAndItWritesAndDeletesTheEntry) {
     const std::wstring command = MapCommand(L"G", cyrillic_);
@@ -154,6 +288,7 @@ TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
     PutRunValue(L"H", L"subst H: C:\\before");
     const std::wstring set(kSetStartupEntryVerb);
     const std::wstring del(kDeleteStartupEntryVerb);
+    const std::wstring flag(kForAdministratorsFlag);
     const struct {
         const char* why;
         std::vector<std::wstring> arguments;
@@ -182,13 +317,26 @@ TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
         {"an extra argument to delete", {del, L"H", L"extra"}},
         {"a name outside the table", {del, L"A"}},
         {"another verb", {L"/delete", L"H"}},
+        {"for administrators, another program", {set, L"H", L"calc.exe", flag}},
+        {"for administrators, a second command", {set, L"H", L"subst H: C:\\w & calc", flag}},
+        {"for administrators, a path with ..", {set, L"H", L"subst H: C:\\w\\..", flag}},
+        {"for administrators twice", {set, L"H", L"subst H: C:\\windows", flag, flag}},
+        {"for administrators twice to delete", {del, L"H", flag, flag}},
+        {"for administrators first", {flag, del, L"H"}},
+        {"for administrators before the command", {set, L"H", flag, L"subst H: C:\\windows"}},
+        {"for administrators in capitals", {del, L"H", L"/FOR-ADMINISTRATORS"}},
+        {"for administrators and more", {del, L"H", flag, L"extra"}},
+        {"for administrators alone", {flag}},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(StartupRequestOf(c.arguments)) << c.why;
         Win32Registry registry;
         EXPECT_EQ(RunStartupRequest(c.arguments, registry), kRequestRefused) << c.why;
         EXPECT_EQ(ReadRunValue(L"H"), L"subst H: C:\\before") << c.why;
+        EXPECT_FALSE(ProgramTaskExists(L"H")) << c.why;
+        EXPECT_FALSE(ProgramTaskExists(L"G")) << c.why;
     }
+    EXPECT_TRUE(ReadSubstLog().empty()) << "no subst for a refused request";
 }
 
 // An elevated run that ends with a refusal or a failure is a failure.
@@ -210,8 +358,30 @@ TEST_F(ElevatedRunTest, AKeyThatRefusesEvenTheElevatedRunIsAFailure) {
     ASSERT_TRUE(korvane::testing::RunKeyLock::Refuses());
     EXPECT_EQ(RunKorvane(SetEntryArguments(L"G", MapCommand(L"G", folder_))),
               static_cast<DWORD>(kRequestFailed));
+    // For the administrators too: without the entry, no task and no drive.
+    const std::wstring letter = FreeLetter();
+    ASSERT_FALSE(letter.empty());
+    EXPECT_EQ(RunKorvane(SetEntryArguments(letter, MapCommand(letter, folder_), true)),
+              static_cast<DWORD>(kRequestFailed));
     lock.Lift();
     EXPECT_EQ(ReadRunValue(L"G"), L"(none)");
+    EXPECT_EQ(ReadRunValue(letter), L"(none)");
+    EXPECT_FALSE(ProgramTaskExists(letter));
+    EXPECT_FALSE(LetterDefined(letter));
+    EXPECT_TRUE(ReadSubstLog().empty());
+}
+
+// Under Wine every process has a full token: the question that leads to the
+// administrators' drive is answered no, and nothing is asked of them.
+TEST(TokenTest, WinesFullTokenIsNoFilteredHalf) {
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    TOKEN_ELEVATION_TYPE type{};
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size));
+    CloseHandle(token);
+    ASSERT_EQ(type, TokenElevationTypeFull);
+    EXPECT_FALSE(ElevatesToOwnFullToken());
 }
 
 // What the caller joins into one parameter string, the program's parser gives

@@ -13,6 +13,7 @@
 #include "core/drive_names.h"
 #include "core/listing_lines.h"
 #include "platform/drives.h"
+#include "platform/task_scheduler.h"
 #include "disk_test_support.h"
 
 namespace korvane::ui::testing {
@@ -333,9 +334,79 @@ TEST_F(FolderWindowTest, UnderARefusingKeyCreationIsRecordedOnlyWithConsent) {
     Press(Form2->BitBtn2);
     EXPECT_TRUE(boxes_->Take().empty());
     EXPECT_EQ(elevator_.Take(),
-              (std::vector<std::vector<std::wstring>>{{L"/set-startup-entry", name, command}}));
+              (std::vector<std::vector<std::wstring>>{{L"/set-startup-entry", name, command}}))
+        << "Wine's token is full: nothing asked for the administrators";
+    EXPECT_FALSE(ProgramTaskExists(name));
     EXPECT_EQ(RunKey::ReadString(name), command);
     EXPECT_TRUE(DriveStandsFor(name, folder));
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
+    EXPECT_NE(Form1->ListBox1.IndexOf(name), -1);
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
+    EXPECT_FALSE(Form2->Visible());
+    ExpectListReleased();
+}
+
+// An administrator under consent: the elevated run is asked for the drive of
+// the programs run as administrator too, and makes its log-on task.
+TEST_F(FolderWindowTest, ForAnAdministratorUnderConsentTheElevatedRunMakesTheDriveForAdminsToo) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"Tom & Jerry's");
+    SubstRuns subst;
+    elevatesToOwnFullToken_ = [] { return true; };
+    StartWithRealDrives();
+    RunKeyLock lock;
+    elevator_.lock = &lock;
+    elevator_.answer = ElevatorDouble::Answer::Accept;
+    const std::wstring name = FreeName();
+    const std::wstring command = ExpectedMapCommand(name, folder);
+    ASSERT_NE(DeleteProgramTask(name), TaskRemoval::Failed);
+
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    Press(Form2->BitBtn2);
+
+    EXPECT_TRUE(boxes_->Take().empty());
+    EXPECT_EQ(elevator_.Take(), (std::vector<std::vector<std::wstring>>{
+                                    {L"/set-startup-entry", name, command, L"/for-administrators"}}));
+    EXPECT_TRUE(ProgramTaskExists(name));
+    EXPECT_EQ(RunKey::ReadString(name), command);
+    EXPECT_TRUE(DriveStandsFor(name, folder));
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{command})
+        << "the drive the window made is the one the elevated run finds in its session here";
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
+    EXPECT_FALSE(Form2->Visible());
+    ExpectListReleased();
+    EXPECT_EQ(DeleteProgramTask(name), TaskRemoval::Removed);
+}
+
+// The task or the elevated drive could not be made: the user's drive is made
+// and recorded all the same, and one box says what the elevated programs miss.
+TEST_F(FolderWindowTest, WithoutTheAdministratorsPartTheDriveIsMadeAndOneBoxSaysWhy) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"data");
+    SubstRuns subst;
+    elevatesToOwnFullToken_ = [] { return true; };
+    StartWithRealDrives();
+    RunKeyLock lock;
+    elevator_.lock = &lock;
+    elevator_.answer = ElevatorDouble::Answer::AcceptWithoutAdministrators;
+    const std::wstring name = FreeName();
+    const std::wstring command = ExpectedMapCommand(name, folder);
+
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    Press(Form2->BitBtn2);
+
+    ExpectOneBox(L"Диск " + name +
+                 L": создан, но программы, запущенные от имени администратора, его не увидят: "
+                 L"не удалось создать его задание в планировщике заданий (папка Korvane) — "
+                 L"возможно, служба планировщика отключена, — или в их сеансе буква " +
+                 name + L": уже занята другим диском.");
+    EXPECT_EQ(elevator_.Take(), (std::vector<std::vector<std::wstring>>{
+                                    {L"/set-startup-entry", name, command, L"/for-administrators"}}));
+    EXPECT_EQ(RunKey::ReadString(name), command);
+    EXPECT_TRUE(DriveStandsFor(name, folder));
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{command}) << "the drive is kept";
     EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
     EXPECT_NE(Form1->ListBox1.IndexOf(name), -1);
     EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);

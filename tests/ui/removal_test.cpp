@@ -7,7 +7,10 @@
 #include <algorithm>
 
 #include "core/listing_lines.h"
+#include "core/task_definition.h"
+#include "platform/process.h"
 #include "platform/drives.h"
+#include "platform/task_scheduler.h"
 #include "disk_test_support.h"
 
 namespace korvane::ui::testing {
@@ -256,6 +259,55 @@ TEST_F(RemovalTest, UnderARefusingKeyTheRemovalWaitsForConsentAndIsWholeOrNothin
     EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
     EXPECT_EQ(Form1->Width(), Scaled(270));
     EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{L"subst " + name + L": /D"});
+}
+
+// An administrator under consent: the removal's elevated run is asked to
+// remove the drive of the programs run as administrator too (its log-on task
+// goes); when it could not, the drive is removed all the same and one box
+// says what is left for them.
+TEST_F(RemovalTest, ForAnAdministratorUnderConsentTheRemovalTakesTheAdministratorsDriveToo) {
+    SubstRuns subst;
+    const std::vector<std::wstring> names = RealFreeNames();
+    ASSERT_GE(names.size(), 2u);
+    const std::wstring first = names[names.size() - 2];
+    const std::wstring second = names.back();
+    runKey_->PutString(first, L"subst " + first + L": C:\\Data");
+    runKey_->PutString(second, L"subst " + second + L": C:\\Other");
+    ASSERT_TRUE(RegisterProgramTask(first, *LogonTaskDefinition(
+                                               SystemProgramPath(L"subst"),
+                                               L"subst " + first + L": C:\\Data")));
+    elevatesToOwnFullToken_ = [] { return true; };
+    Start((1u << 2) | (1u << 3) | BitOf(first) | BitOf(second));
+    RunKeyLock lock;
+    elevator_.lock = &lock;
+
+    elevator_.answer = ElevatorDouble::Answer::Accept;
+    ClickLine(0);
+    PressRemove();
+    EXPECT_TRUE(boxes_->Take().empty());
+    EXPECT_EQ(elevator_.Take(), (std::vector<std::vector<std::wstring>>{
+                                    {L"/delete-startup-entry", first, L"/for-administrators"}}));
+    EXPECT_FALSE(ProgramTaskExists(first));
+    EXPECT_EQ(RunKey::ReadString(first), L"");
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(second, L"C:\\Other")});
+
+    elevator_.answer = ElevatorDouble::Answer::AcceptWithoutAdministrators;
+    ClickLine(0);
+    PressRemove();
+    const auto boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              L"Диск " + second +
+                  L": удалён, но не для программ, запущенных от имени администратора: не "
+                  L"удалось удалить его задание в планировщике заданий (папка Korvane) или сам "
+                  L"диск в их сеансе. Для них он может остаться до следующего входа в систему.");
+    EXPECT_EQ(elevator_.Take(), (std::vector<std::vector<std::wstring>>{
+                                    {L"/delete-startup-entry", second, L"/for-administrators"}}));
+    EXPECT_EQ(RunKey::ReadString(second), L"");
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(second), -1);
+    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{L"subst " + first + L": /D",
+                                                           L"subst " + second + L": /D"}));
 }
 
 // A hand-made value such as "D = subst" lists a line without a drive name.

@@ -311,12 +311,30 @@ ElevationOutcome ElevatorDouble::Elevate(const std::vector<std::wstring>& argume
         lock->Lift();
     }
     Win32Registry registry;
-    const int exitCode =
-        answer == Answer::Accept ? RunStartupRequest(arguments, registry) : kRequestFailed;
+    int exitCode = kRequestFailed;
+    if (answer == Answer::Accept) {
+        exitCode = RunStartupRequest(arguments, registry);
+    } else if (answer == Answer::AcceptWithoutAdministrators) {
+        std::vector<std::wstring> entryAlone = arguments;
+        if (!entryAlone.empty() && entryAlone.back() == kForAdministratorsFlag) {
+            entryAlone.pop_back();
+        }
+        exitCode = RunStartupRequest(entryAlone, registry);
+        if (exitCode == kRequestDone) {
+            exitCode = kRequestDoneWithoutAdministrators;
+        }
+    }
     if (lock) {
         lock->Lock();
     }
-    return exitCode == kRequestDone ? ElevationOutcome::Succeeded : ElevationOutcome::Failed;
+    switch (exitCode) {
+        case kRequestDone:
+            return ElevationOutcome::Succeeded;
+        case kRequestDoneWithoutAdministrators:
+            return ElevationOutcome::SucceededWithoutAdministrators;
+        default:
+            return ElevationOutcome::Failed;
+    }
 }
 
 void ApplicationTest::SetUp() {
@@ -350,7 +368,8 @@ void ApplicationTest::TearDown() {
 void ApplicationTest::CreateForms(std::uint32_t driveMask) {
     Application->CreateForm(Form1,
                             MainWindowServices{.driveMask = [driveMask] { return driveMask; },
-                                               .elevate = elevator_.AsElevator()});
+                                               .elevate = elevator_.AsElevator(),
+                                               .elevatesToOwnFullToken = elevatesToOwnFullToken_});
     Application->CreateForm(Form2);
     Application->CreateForm(Form3);
     boxes_->Watch(Form1->Handle());

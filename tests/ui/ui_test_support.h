@@ -105,9 +105,11 @@ class RunKey {
 // Stands in for the consent prompt and the elevated run of the program: notes
 // each request and declines it, or accepts it and carries it out as the
 // elevated run does (the Run key's lock lifted meanwhile, as for an administrator).
+// AcceptWithoutAdministrators changes the entry alone and answers as a run
+// whose administrators' part (log-on task, elevated drive) could not be made.
 class ElevatorDouble {
   public:
-    enum class Answer { Decline, Accept, FailElevatedRun };
+    enum class Answer { Decline, Accept, AcceptWithoutAdministrators, FailElevatedRun };
     Answer answer = Answer::Decline;
     RunKeyLock* lock = nullptr;
 
@@ -147,6 +149,9 @@ class ApplicationTest : public ::testing::Test {
     std::unique_ptr<RunKey> runKey_;
     std::unique_ptr<ModalBoxWatcher> boxes_;
     ElevatorDouble elevator_;
+    // Left empty, the real token is asked (Wine's is always full); set, it
+    // stands in for the token of an administrator under consent.
+    std::function<bool()> elevatesToOwnFullToken_;
 };
 
 // The windows of this thread that the test made and has not destroyed.
