@@ -48,8 +48,9 @@ ChangeOutcome StartupChanges::Elevated(const std::vector<std::wstring>& argument
             } catch (const RegistryError&) {
                 return ChangeOutcome::Failed;
             }
-            return outcome == ElevationOutcome::Succeeded ? ChangeOutcome::Done
-                                                          : ChangeOutcome::DoneWithoutAdministrators;
+            return outcome == ElevationOutcome::Succeeded
+                       ? ChangeOutcome::Done
+                       : ChangeOutcome::DoneWithoutAdministrators;
         case ElevationOutcome::Declined:
             return ChangeOutcome::Declined;
         case ElevationOutcome::Failed:

@@ -24,8 +24,8 @@ using Elevator = std::function<ElevationOutcome(const std::vector<std::wstring>&
 enum class ChangeOutcome {
     Done,
     DoneWithoutAdministrators,  // done, but the administrators' part could not be made
-    Declined,  // the key needs administrator rights, and they were not given
-    Failed,    // the elevated run could not start, refused the change or could not make it
+    Declined,                   // the key needs administrator rights, and they were not given
+    Failed,  // the elevated run could not start, refused the change or could not make it
 };
 
 // The windows' changes of the start-up entries. Each is tried with the user's

@@ -6,8 +6,8 @@
 
 namespace korvane {
 
-std::vector<std::wstring> SetEntryArguments(const std::wstring& letter,
-                                            const std::wstring& command, bool forAdministrators) {
+std::vector<std::wstring> SetEntryArguments(const std::wstring& letter, const std::wstring& command,
+                                            bool forAdministrators) {
     std::vector<std::wstring> arguments{std::wstring(kSetStartupEntryVerb), letter, command};
     if (forAdministrators) {
         arguments.emplace_back(kForAdministratorsFlag);
@@ -15,8 +15,7 @@ std::vector<std::wstring> SetEntryArguments(const std::wstring& letter,
     return arguments;
 }
 
-std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter,
-                                               bool forAdministrators) {
+std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter, bool forAdministrators) {
     std::vector<std::wstring> arguments{std::wstring(kDeleteStartupEntryVerb), letter};
     if (forAdministrators) {
         arguments.emplace_back(kForAdministratorsFlag);

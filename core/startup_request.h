@@ -29,8 +29,7 @@ struct StartupRequest {
 };
 
 // The arguments (after the program name) that ask for each change.
-std::vector<std::wstring> SetEntryArguments(const std::wstring& letter,
-                                            const std::wstring& command,
+std::vector<std::wstring> SetEntryArguments(const std::wstring& letter, const std::wstring& command,
                                             bool forAdministrators = false);
 std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter,
                                                bool forAdministrators = false);

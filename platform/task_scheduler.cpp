@@ -32,8 +32,7 @@ unique_bstr Bstr(std::wstring_view text) {
 unique_com<ITaskService> ConnectedService() {
     unique_com<ITaskService> service;
     if (FAILED(CoCreateInstance(kTaskSchedulerClass, nullptr, CLSCTX_INPROC_SERVER,
-                                __uuidof(ITaskService),
-                                reinterpret_cast<void**>(service.put())))) {
+                                __uuidof(ITaskService), reinterpret_cast<void**>(service.put())))) {
         return {};
     }
     VARIANT none{};  // VT_EMPTY: this machine, the calling user

@@ -285,11 +285,12 @@ TEST_F(StartupChangesTest, ARunThatEndedWellButChangedNothingFailed) {
 // elevated programs too; when it made the entry but not that, the change is
 // done all the same, and told apart.
 TEST_F(StartupChangesTest, ForAnAdministratorUnderConsentTheRunIsAskedForAdministratorsToo) {
-    StartupChanges forAdministrators{
-        registry, [this](const auto& arguments) { return Elevate(arguments); }, [this] {
-            ++administratorQuestions;
-            return true;
-        }};
+    StartupChanges forAdministrators{registry,
+                                     [this](const auto& arguments) { return Elevate(arguments); },
+                                     [this] {
+                                         ++administratorQuestions;
+                                         return true;
+                                     }};
     const std::wstring command = MapCommand(L"M", L"D:\\My Music");
     // With the rights no elevated run is made at all, nor asked for.
     EXPECT_EQ(forAdministrators.Record(L"M", command), ChangeOutcome::Done);

@@ -88,8 +88,8 @@ void CheckAccepted(const std::vector<std::wstring>& arguments, const StartupRequ
         return;
     }
     KORVANE_PROPERTY(request.kind == StartupRequest::Kind::Set);
-    KORVANE_PROPERTY(arguments == SetEntryArguments(request.letter, request.command,
-                                                    request.forAdministrators));
+    KORVANE_PROPERTY(arguments ==
+                     SetEntryArguments(request.letter, request.command, request.forAdministrators));
     KORVANE_PROPERTY(request.command.size() <= kMaxStartupCommandLength);
     const auto folder = FolderOfMapCommand(request.letter, request.command);
     KORVANE_PROPERTY(folder.has_value());

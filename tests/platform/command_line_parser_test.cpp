@@ -81,7 +81,12 @@ std::vector<std::wstring> Pieces() {
 TEST(SystemParserTest, GeneratedListsComeBackUnchanged) {
     const std::vector<std::wstring> pieces = Pieces();
     std::vector<std::vector<std::wstring>> lists = {
-        {}, {L""}, {L"", L""}, {L"", L"x", L""}, {L"x", L"", L"y"}, pieces,
+        {},
+        {L""},
+        {L"", L""},
+        {L"", L"x", L""},
+        {L"x", L"", L"y"},
+        pieces,
         // The elevated run's requests for the administrators too, as the program makes them.
         {L"/set-startup-entry", L"G", L"subst G: \"C:\\Tom & Jerry's\"", L"/for-administrators"},
         {L"/set-startup-entry", L"G", L"subst G: \\\\server\\Общая", L"/for-administrators"},

@@ -114,7 +114,8 @@ class ElevatedRunTest : public ::testing::Test {
         const std::string utf8 = text.str();
         std::vector<std::wstring> lines;
         std::size_t start = 0;
-        for (std::size_t end; (end = utf8.find('\n', start)) != std::string::npos; start = end + 1) {
+        for (std::size_t end; (end = utf8.find('\n', start)) != std::string::npos;
+             start = end + 1) {
             const std::string line = utf8.substr(start, end - start);
             std::wstring wide(line.size(), L'\0');
             wide.resize(MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),

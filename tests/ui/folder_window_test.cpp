@@ -366,8 +366,9 @@ TEST_F(FolderWindowTest, ForAnAdministratorUnderConsentTheElevatedRunMakesTheDri
     Press(Form2->BitBtn2);
 
     EXPECT_TRUE(boxes_->Take().empty());
-    EXPECT_EQ(elevator_.Take(), (std::vector<std::vector<std::wstring>>{
-                                    {L"/set-startup-entry", name, command, L"/for-administrators"}}));
+    EXPECT_EQ(elevator_.Take(),
+              (std::vector<std::vector<std::wstring>>{
+                  {L"/set-startup-entry", name, command, L"/for-administrators"}}));
     EXPECT_TRUE(ProgramTaskExists(name));
     EXPECT_EQ(RunKey::ReadString(name), command);
     EXPECT_TRUE(DriveStandsFor(name, folder));
@@ -402,8 +403,9 @@ TEST_F(FolderWindowTest, WithoutTheAdministratorsPartTheDriveIsMadeAndOneBoxSays
                  L"не удалось создать его задание в планировщике заданий (папка Korvane) — "
                  L"возможно, служба планировщика отключена, — или в их сеансе буква " +
                  name + L": уже занята другим диском.");
-    EXPECT_EQ(elevator_.Take(), (std::vector<std::vector<std::wstring>>{
-                                    {L"/set-startup-entry", name, command, L"/for-administrators"}}));
+    EXPECT_EQ(elevator_.Take(),
+              (std::vector<std::vector<std::wstring>>{
+                  {L"/set-startup-entry", name, command, L"/for-administrators"}}));
     EXPECT_EQ(RunKey::ReadString(name), command);
     EXPECT_TRUE(DriveStandsFor(name, folder));
     EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{command}) << "the drive is kept";

@@ -273,9 +273,9 @@ TEST_F(RemovalTest, ForAnAdministratorUnderConsentTheRemovalTakesTheAdministrato
     const std::wstring second = names.back();
     runKey_->PutString(first, L"subst " + first + L": C:\\Data");
     runKey_->PutString(second, L"subst " + second + L": C:\\Other");
-    ASSERT_TRUE(RegisterProgramTask(first, *LogonTaskDefinition(
-                                               SystemProgramPath(L"subst"),
-                                               L"subst " + first + L": C:\\Data")));
+    ASSERT_TRUE(RegisterProgramTask(
+        first,
+        *LogonTaskDefinition(SystemProgramPath(L"subst"), L"subst " + first + L": C:\\Data")));
     elevatesToOwnFullToken_ = [] { return true; };
     Start((1u << 2) | (1u << 3) | BitOf(first) | BitOf(second));
     RunKeyLock lock;
