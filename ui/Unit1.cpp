@@ -41,9 +41,9 @@ std::wstring NotRemovedMessage(const std::wstring& letter, ChangeOutcome outcome
 
 std::wstring RemovedForUserOnlyMessage(const std::wstring& letter) {
     return L"Диск " + letter +
-           L": удалён, но не для программ, запущенных от имени администратора: не удалось "
-           L"удалить его задание в планировщике заданий (папка Korvane) или сам диск в их "
-           L"сеансе. Для них он может остаться до следующего входа в систему.";
+           L": удалён, но программы, запущенные от имени администратора, могут по-прежнему "
+           L"его видеть: не удалось удалить его задание в планировщике заданий или сам диск в "
+           L"их сеансе. Задание можно удалить в библиотеке планировщика заданий, папка Korvane.";
 }
 
 // One elevated run of this very program, owned by the window the user works

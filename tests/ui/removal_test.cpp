@@ -298,9 +298,10 @@ TEST_F(RemovalTest, ForAnAdministratorUnderConsentTheRemovalTakesTheAdministrato
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
               L"Диск " + second +
-                  L": удалён, но не для программ, запущенных от имени администратора: не "
-                  L"удалось удалить его задание в планировщике заданий (папка Korvane) или сам "
-                  L"диск в их сеансе. Для них он может остаться до следующего входа в систему.");
+                  L": удалён, но программы, запущенные от имени администратора, могут по-прежнему "
+                  L"его видеть: не удалось удалить его задание в планировщике заданий или сам "
+                  L"диск в их сеансе. Задание можно удалить в библиотеке планировщика заданий, "
+                  L"папка Korvane.");
     EXPECT_EQ(elevator_.Take(), (std::vector<std::vector<std::wstring>>{
                                     {L"/delete-startup-entry", second, L"/for-administrators"}}));
     EXPECT_EQ(RunKey::ReadString(second), L"");
