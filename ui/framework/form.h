@@ -98,6 +98,12 @@ class TForm : public TWinControl {
     // longer take it (or none is given), to the first control in the tab order.
     void RestoreFocus(HWND control);
 
+    // Tab and Shift+Tab, when graphic controls of the form take the focus
+    // too: the focus goes to the next (or previous) control in the tab
+    // order, windowed or graphic, round from the last to the first. True
+    // when the key was taken; otherwise the dialog keys handle it as usual.
+    bool HandleTabKey(const MSG& message);
+
     // Enter presses the default button, Esc the cancel button.
     void SetDefaultButton(TControl* button) noexcept { defaultButton_ = button; }
     void SetCancelButton(TControl* button) noexcept { cancelButton_ = button; }
@@ -183,6 +189,8 @@ class TForm : public TWinControl {
 
     // Focus (form_focus.cpp).
     HWND FirstTabStop() const;
+    // The controls that can take the focus now, windowed and graphic, in tab order.
+    std::vector<TControl*> TabStops() const;
 
     // Painting the background and the graphic controls (form.cpp).
     void PaintClient(HDC dc, const RECT& area);

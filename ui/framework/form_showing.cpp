@@ -85,7 +85,8 @@ void TForm::OnShown() {
 void TForm::OnActivate(WPARAM wParam) {
     if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus && IsChild(Handle(), focus)) {
+        // The form itself when one of its graphic controls has the focus.
+        if (focus && (IsChild(Handle(), focus) || focus == Handle())) {
             lastFocus_ = focus;  // given back when the form is active again
         }
         return;
