@@ -23,10 +23,11 @@ LabelParams Text(Bounds bounds, const std::wstring& caption, const FontStyle& fo
 
 LabelParams Link(Bounds bounds, const std::wstring& caption, const std::wstring& address,
                  int tabOrder) {
-    return {.control = {.bounds = bounds, .caption = caption, .font = kLinkFont, .tabOrder = tabOrder},
-            .autoSize = true,
-            .handCursor = true,
-            .linkAddress = address};
+    return {
+        .control = {.bounds = bounds, .caption = caption, .font = kLinkFont, .tabOrder = tabOrder},
+        .autoSize = true,
+        .handCursor = true,
+        .linkAddress = address};
 }
 
 // The shell's windows belong to the program, not to this window.

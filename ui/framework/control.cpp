@@ -419,8 +419,7 @@ bool TControl::Focused() const {
 }
 
 bool TControl::ShowsFocus() const {
-    return Focused() &&
-           !(SendMessageW(form_.Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+    return Focused() && !(SendMessageW(form_.Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
 }
 
 void TControl::Invalidate() {

@@ -170,7 +170,14 @@ class TForm : public TWinControl {
     void RememberUserSize();
     void ApplyIcons();
     void FitToShowingMonitor();
+    // The window whose monitor a form is placed on: the main form's for the
+    // others while it shows, else its own.
+    HWND PlacingMonitorWindow() const;
+    // Centred on that monitor, inside its work area as far as it fits.
     void CenterOnScreen();
+    // Moved, if need be, wholly into that monitor's work area (as far as it
+    // fits: its top-left corner stays inside).
+    void KeepInWorkArea();
     // Controls wholly outside the client area are hidden, so that no key
     // reaches them, and shown again once they are back in it; a control
     // still waiting for its window gets it once in view of a shown form.

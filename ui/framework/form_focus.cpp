@@ -63,8 +63,7 @@ bool TForm::HandleTabKey(const MSG& message) {
     }
     HWND focus = GetFocus();
     if (focus && focus != Handle() &&
-        (SendMessageW(focus, WM_GETDLGCODE, message.wParam,
-                      reinterpret_cast<LPARAM>(&message)) &
+        (SendMessageW(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message)) &
          (DLGC_WANTTAB | DLGC_WANTMESSAGE))) {
         return false;  // a control that types Tab itself
     }

@@ -30,6 +30,7 @@ void TForm::Show() {
     const bool minimized = IsIconic(Handle()) != FALSE;
     if (!minimized) {
         FitToShowingMonitor();
+        KeepInWorkArea();  // whole on the screen the user works on
     }
     shownBefore_ = true;
     FitControlsToView();   // the windows of the controls in view are made now
