@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "ui/Unit3.h"
@@ -57,9 +58,19 @@ class WorkAreaTest : public ApplicationTest {
         ApplicationTest::SetUp();
         window_dc screen(nullptr);
         // Each case says where it ran: the table runs it on several screens.
+        const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
         trace_ = "screen " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
-                 std::to_string(GetSystemMetrics(SM_CYSCREEN)) + " at " +
-                 std::to_string(GetDeviceCaps(screen.get(), LOGPIXELSY)) + " DPI";
+                 std::to_string(GetSystemMetrics(SM_CYSCREEN)) + " at " + std::to_string(dpi) +
+                 " DPI";
+        // The table says what it set up: the case runs on that or not at all.
+        if (const char* wanted = std::getenv("KORVANE_LOGPIXELS")) {
+            ASSERT_EQ(dpi, std::atoi(wanted));
+        }
+        if (const char* wanted = std::getenv("KORVANE_SCREEN")) {
+            ASSERT_EQ(std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+                          std::to_string(GetSystemMetrics(SM_CYSCREEN)),
+                      wanted);
+        }
     }
     std::string trace_;
 };
@@ -71,7 +82,9 @@ TEST_F(WorkAreaTest, WideningMovesTheMainWindowLeftJustEnoughAndNeverPastTheLeft
     HWND main = Form1->Handle();
     const RECT work = WorkAreaOf(main);
     const int narrow = Form1->Width();
-    const int wide = Form1->Scale(TForm1::kWideWidth);
+    // A window grows no wider than the system lets it (the screen and its
+    // frame): at 200 % on a 1024-pixel screen the wide view is cut there.
+    const int wide = std::min(Form1->Scale(TForm1::kWideWidth), GetSystemMetrics(SM_CXMAXTRACK));
     const bool fits = wide <= work.right - work.left;
     ASSERT_EQ(narrow, Form1->Scale(TForm1::kNarrowWidth));
     ExpectInside(main, work);
@@ -125,7 +138,7 @@ TEST_F(WorkAreaTest, AStartWithRecordedDrivesCentresTheWideWindowInsideTheWorkAr
     runKey_->PutString(name, L"subst " + name + L": C:\\Data");
     CreateForms();
     ShowMainForm();
-    ASSERT_EQ(Form1->Width(), Form1->Scale(TForm1::kWideWidth));
+    ASSERT_TRUE(Form1->WideView());
     ExpectInside(Form1->Handle(), WorkAreaOf(Form1->Handle()));
 }
 
