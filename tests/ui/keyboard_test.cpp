@@ -284,8 +284,12 @@ TEST_F(KeyboardTest, TheLineWithTheCaretInTheListOfDrivesIsThePickedLine) {
 
 TEST_F(KeyboardTest, TheAboutWindowsTabGoesOkWebLinkMailLinkOkAndALinkOpensWithEnterOrSpace) {
     std::vector<std::wstring> opened;
-    const auto realOpener = std::exchange(
-        AddressOpener, [&](HWND, const std::wstring& address) { opened.push_back(address); });
+    // The shell stands aside for the test, whichever way it ends.
+    struct OpenerBack {
+        decltype(AddressOpener) real;
+        ~OpenerBack() { AddressOpener = real; }
+    } openerBack{std::exchange(
+        AddressOpener, [&](HWND, const std::wstring& address) { opened.push_back(address); })};
     PressChord({VK_F1});
     ASSERT_TRUE(PumpUntil([] { return AboutShown() && Form3->BitBtn1.Focused(); }))
         << "OK has the focus when the window opens";
@@ -374,7 +378,6 @@ TEST_F(KeyboardTest, TheAboutWindowsTabGoesOkWebLinkMailLinkOkAndALinkOpensWithE
     ClickAt(about.Label4);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(about.Label3.Focused());
-    AddressOpener = realOpener;
 
     // Enter on OK closes the window; shown again, OK has the focus.
     PressChord({VK_TAB});
