@@ -6,10 +6,12 @@ cd "$KORVANE_ROOT"
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" fonts-wine
 ensure_libjpeg
 cmake --preset windows -Dlibjpeg-turbo_DIR="$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo" >/dev/null
-cmake --build --preset windows --target korvane e2e_probe
+cmake --build --preset windows --target korvane e2e_probe subst_double
 
 bin="$KORVANE_ROOT/build/windows"
 export WINEPREFIX="$bin/shots-prefix" LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Wine's own subst maps nothing: the project's stand-in maps the drives shown.
+export KORVANE_SUBST_DOUBLE="$bin/tests/subst_double.exe"
 [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
 mkdir -p docs/screenshots
 ensure_caption_font
@@ -19,9 +21,16 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   emulator="$1/scripts/wine-run" probe="$2/tests/e2e_probe.exe" korvane="$2/ui/korvane.exe"
   title="Korvane v 2.0 Vista"
   source "$1/tests/e2e/driver.sh"
-  # Two recorded drives, so the main window opens in its wide view.
+  # Two recorded drives, so the main window opens in its wide view; mapped
+  # as after a log-on, so they stand among the installed letters and are not
+  # offered as free names.
+  mkdir -p "$WINEPREFIX/drive_c/users/Public/My Photos" "$WINEPREFIX/drive_c/users/Public/Music"
   "$emulator" reg add "$run_key" /v G /t REG_SZ /d "subst G: \"C:\\users\\Public\\My Photos\"" /f >/dev/null
   "$emulator" reg add "$run_key" /v M /t REG_SZ /d "subst M: C:\\users\\Public\\Music" /f >/dev/null
+  "$emulator" subst G: "C:\users\Public\My Photos"
+  "$emulator" subst M: "C:\users\Public\Music"
+  probe drive G || fail "G was not mapped"
+  probe drive M || fail "M was not mapped"
   shot() {  # the X window of a Wine window, frame included
     local id; id="$(xdotool search --onlyvisible --name "^$1\$" | head -n1)"
     import -window "$id" "$2"

@@ -21,11 +21,13 @@ LabelParams Text(Bounds bounds, const std::wstring& caption, const FontStyle& fo
     return {.control = {.bounds = bounds, .caption = caption, .font = font}, .autoSize = true};
 }
 
-LabelParams Link(Bounds bounds, const std::wstring& caption, const std::wstring& address) {
-    return {.control = {.bounds = bounds, .caption = caption, .font = kLinkFont},
-            .autoSize = true,
-            .handCursor = true,
-            .linkAddress = address};
+LabelParams Link(Bounds bounds, const std::wstring& caption, const std::wstring& address,
+                 int tabOrder) {
+    return {
+        .control = {.bounds = bounds, .caption = caption, .font = kLinkFont, .tabOrder = tabOrder},
+        .autoSize = true,
+        .handCursor = true,
+        .linkAddress = address};
 }
 
 // The shell's windows belong to the program, not to this window.
@@ -75,8 +77,9 @@ TForm3::TForm3()
       Image1(*this, {.control = {.bounds = {14, 55, 71, 98}, .accessibleName = L"Фотография"}},
              LoadJpegResource(IDR_ABOUT_PHOTO)),
       Label1(*this, Text({120, 72, 0, 0}, kCreditLine, kWindowFont)),
-      Label3(*this, Link({112, 91, 0, 0}, WebAddressShown(), WebAddressOpened())),
-      Label4(*this, Link({136, 113, 0, 0}, MailAddressShown(), MailAddressOpened())),
+      // The links after OK in the tab order; OK keeps the focus at each showing.
+      Label3(*this, Link({112, 91, 0, 0}, WebAddressShown(), WebAddressOpened(), 1)),
+      Label4(*this, Link({136, 113, 0, 0}, MailAddressShown(), MailAddressOpened(), 2)),
       BitBtn1(*this, {.control = {.bounds = {152, 136, 75, 25}, .caption = L"OK", .tabOrder = 0},
                       .kind = BitBtnKind::OK,
                       .isDefault = true}) {

@@ -535,7 +535,7 @@ std::wstring WebAddressShown() {
 
 std::vector<Expected> AboutWindowElements() {
     const std::wstring mail = korvane::ui::kMakerMailAddress;
-    const long link = STATE_SYSTEM_LINKED;
+    const long link = STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE;
     return {
         {L"Korvane v 2.0 Vista",
          kStatic,
@@ -955,6 +955,127 @@ TEST_F(ScreenReaderTest, EventsTellATickAMappingAndARemovalAsTheUserMakesThem) {
             std::printf("event 0x%04lx: role %ld, state 0x%lx, %s = %s\n", h.event, h.role, h.state,
                         Utf8(h.name).c_str(), Utf8(h.value).c_str());
         }
+    }
+}
+
+// A keyboard user in the about window: Tab takes the focus from OK to each
+// link and back, and a screen reader hears each one focused.
+TEST_F(ScreenReaderTest, TheAboutWindowsLinksTakeTheFocusFromTheKeyboardAndAreHeard) {
+    ASSERT_EQ(Child(MainClient(), 6).DoDefaultAction(), S_OK);  // " !"
+    HWND about = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (about = korvane_.Window(kAboutTitle)) != nullptr; }));
+    SetForegroundWindow(about);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == about; }));
+    const Element client = ClientOf(about);
+    const Element ok = Child(client, 6);
+    ASSERT_EQ(ok.Name(), L"OK");
+    ASSERT_TRUE(PumpUntil([&] { return ok.State() & STATE_SYSTEM_FOCUSED; }))
+        << "OK has the focus when the window opens";
+
+    std::vector<Heard> events;
+    heard = &events;
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
+                                               Listen, korvane_.Id(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(hook);
+    const Finally unhook([&] {
+        UnhookWinEvent(hook);
+        heard = nullptr;
+    });
+    // The element with the focus, as the window's object reports it.
+    const auto focusedName = [&] {
+        VARIANT focus{};
+        if (client.object->get_accFocus(&focus) != S_OK) {
+            return std::wstring();
+        }
+        const auto element = ElementOf(client.object, focus);
+        return element ? element->Name() : std::wstring();
+    };
+    for (const size_t element : {4u, 5u, 6u}) {
+        const Element next = Child(client, element);
+        SCOPED_TRACE(Utf8(next.Name()));
+        events.clear();
+        PressKey(VK_TAB);
+        ASSERT_TRUE(PumpUntil([&] { return next.State() & STATE_SYSTEM_FOCUSED; }))
+            << "state " << StatesText(next.State());
+        EXPECT_EQ(focusedName(), next.Name());
+        EXPECT_TRUE(PumpUntil([&] {
+            return HeardOne(events, EVENT_OBJECT_FOCUS, next.Name(), [&](const Heard& h) {
+                return h.role == next.Role() && (h.state & STATE_SYSTEM_FOCUSED);
+            });
+        })) << "no focus event told it";
+        for (const size_t other : {4u, 5u, 6u}) {
+            if (other != element) {
+                EXPECT_FALSE(Child(client, other).State() & STATE_SYSTEM_FOCUSED);
+            }
+        }
+    }
+    PressKey(VK_RETURN);  // OK, focused again: the window goes
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(about); }));
+}
+
+// A keyboard user in the list of drives: the line with the caret is the one
+// the remove button takes, and the letter box that shows its drive is heard.
+TEST_F(ScreenReaderTest, TheLetterBoxFollowsTheCaretInTheListOfDrivesAndIsHeard) {
+    const std::vector<std::wstring> names =
+        korvane::FreeNames(korvane::InstalledLetters(GetLogicalDrives()));
+    ASSERT_GE(names.size(), 2u);
+    const std::wstring first = names[names.size() - 2];
+    const std::wstring second = names.back();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    for (const std::wstring& name : {first, second}) {
+        const std::wstring command = L"subst " + name + L": C:\\" + name;
+        RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    }
+    const Finally cleanup([&] {
+        RegDeleteValueW(key, first.c_str());
+        RegDeleteValueW(key, second.c_str());
+        RegCloseKey(key);
+    });
+    // Started again, it lists them.
+    Korvane korvane;
+    ASSERT_TRUE(korvane.Main());
+    WaitForInputIdle(korvane.Process(), 10000);
+    const Element client = ClientOf(korvane.Main());
+    const Element listing = Child(client, 7);
+    const Element letterBox = Child(client, 8);
+    ASSERT_EQ(listing.Name(), L"Список дисков");
+    ASSERT_EQ(letterBox.Name(), L"Выбранный диск");
+    ASSERT_TRUE(PumpUntil([&] { return !(listing.State() & kInvisible); }));
+
+    std::vector<Heard> events;
+    heard = &events;
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Listen, korvane.Id(),
+                                               0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(hook);
+    const Finally unhook([&] {
+        UnhookWinEvent(hook);
+        heard = nullptr;
+    });
+    SetForegroundWindow(korvane.Main());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == korvane.Main(); }));
+    // From the installed letters, Tab to the free names and Tab again: the
+    // list of drives, its first line.
+    ClickAt(Middle(Child(client, 1).Location()));
+    ASSERT_TRUE(PumpUntil([&] { return Child(client, 1).State() & STATE_SYSTEM_FOCUSED; }));
+    PressKey(VK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return Child(client, 3).State() & STATE_SYSTEM_FOCUSED; }));
+    const struct {
+        WORD key;
+        std::wstring name;
+    } steps[] = {{VK_TAB, first}, {VK_DOWN, second}, {VK_UP, first}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(Utf8(step.name));
+        events.clear();
+        PressKey(step.key);
+        ASSERT_TRUE(PumpUntil([&] { return letterBox.Value() == L"    " + step.name; }))
+            << Utf8(letterBox.Value());
+        EXPECT_TRUE(listing.State() & STATE_SYSTEM_FOCUSED);
+        EXPECT_TRUE(PumpUntil([&] {
+            return HeardOne(events, EVENT_OBJECT_VALUECHANGE, L"Выбранный диск",
+                            [&](const Heard& h) { return h.value == L"    " + step.name; });
+        })) << "the letter box's new value was not told";
     }
 }
 

@@ -211,7 +211,8 @@ TEST_F(AboutWindowTest, TheLinksShowTheHandAndTheOtherTextsDoNot) {
     EXPECT_NE(cursorOver(Form3->Label1), hand);
 }
 
-TEST_F(AboutWindowTest, OkIsTheOnlyControlThatTakesTheFocus) {
+// The links take the focus too (keyboard_test); they have no window.
+TEST_F(AboutWindowTest, OkIsTheOnlyWindowThatTakesTheFocus) {
     OpenAboutWindow();
     EXPECT_TRUE(OkHasFocus());
     for (HWND child = GetWindow(Form3->Handle(), GW_CHILD); child;
@@ -219,13 +220,13 @@ TEST_F(AboutWindowTest, OkIsTheOnlyControlThatTakesTheFocus) {
         const bool tabStop = (GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) != 0;
         EXPECT_EQ(tabStop, child == Form3->BitBtn1.Handle()) << ClassName(child);
     }
-    // Clicks elsewhere in the window and the focus keys leave it on OK.
+    // Clicks elsewhere in the window and the arrows leave it on OK.
     for (const TControl* control : std::initializer_list<const TControl*>{
              &Form3->glWizardHeader1, &Form3->Label5, &Form3->Image1, &Form3->Label1}) {
         Click(*control);
         EXPECT_TRUE(OkHasFocus()) << control->Caption();
     }
-    for (WORD key : {VK_TAB, VK_LEFT, VK_DOWN}) {
+    for (WORD key : {VK_LEFT, VK_DOWN}) {
         PressKey(key);
         EXPECT_TRUE(OkHasFocus()) << key;
     }

@@ -396,20 +396,29 @@ TEST_F(CheckListTest, AClickBesideTheTickBoxOnlySelects) {
     EXPECT_EQ(clicks_, (std::vector<std::wstring>{L"D-G-K-", L"D-G-K-"}));
 }
 
-TEST_F(CheckListTest, TheSpaceBarTogglesWithoutAClickEventAndArrowsRaiseOne) {
+TEST_F(CheckListTest, TheSpaceBarIsAClickInTheTickBoxAndArrowsOnlySelect) {
     list_->SetFocus();
     ASSERT_TRUE(PumpUntil([this] { return GetFocus() == list_->Handle(); }));
     list_->SetItemIndex(0);
     PressKey(VK_SPACE);
     EXPECT_EQ(Ticks(), L"D+G-K-");
-    EXPECT_TRUE(clicks_.empty());
+    EXPECT_EQ(clicks_, std::vector<std::wstring>{L"D+G-K-"}) << "one click event, after the tick";
     PressKey(VK_SPACE);
     EXPECT_EQ(Ticks(), L"D-G-K-");
-    EXPECT_TRUE(clicks_.empty());
+    EXPECT_EQ(clicks_, (std::vector<std::wstring>{L"D+G-K-", L"D-G-K-"}));
 
+    clicks_.clear();
     PressKey(VK_DOWN);
     EXPECT_EQ(list_->ItemIndex(), 1);
+    EXPECT_EQ(Ticks(), L"D-G-K-") << "an arrow ticks nothing";
     EXPECT_EQ(clicks_, std::vector<std::wstring>{L"D-G-K-"}) << "a keyboard move of the selection";
+
+    // A disabled list takes no space bar, even one sent to it.
+    clicks_.clear();
+    list_->SetEnabled(false);
+    SendMessageW(list_->Handle(), WM_CHAR, L' ', 1);
+    EXPECT_EQ(Ticks(), L"D-G-K-");
+    EXPECT_TRUE(clicks_.empty());
 }
 
 TEST_F(CheckListTest, TicksSetByTheProgramRaiseNoEvent) {

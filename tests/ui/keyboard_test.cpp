@@ -6,10 +6,14 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdio>
 #include <atomic>
 #include <thread>
 
+#include "ui/Unit2.h"
 #include "ui/Unit3.h"
+
+#include <oleacc.h>
 #include "ui/framework/message_box.h"
 #include "disk_test_support.h"
 
@@ -169,6 +173,222 @@ TEST_F(KeyboardTest, F1AndCtrlDActWhicheverControlHasTheFocus) {
     }
     EXPECT_EQ(Form1->Edit1.Text(), L"") << "no key reached the letter box";
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+}
+
+TEST_F(KeyboardTest, SpaceOnAFreeNameOpensTheFolderWindowForItAtOnceAndArrowsOpenNothing) {
+    TCheckListBox& names = Form1->CheckListBox1;
+    const auto folderShown = [] { return Form2 != nullptr && Form2->Visible(); };
+    struct Case {
+        const char* name;
+        std::initializer_list<WORD> moves;  // pressed one after the other
+        int selected;                       // the name they leave selected
+    };
+    const int last = names.Count() - 1;
+    const Case cases[] = {
+        {"the second name", {VK_HOME, VK_DOWN}, 1},
+        {"the last name", {VK_END}, last},
+        {"back up from the last", {VK_END, VK_UP, VK_UP}, last - 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        names.SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == names.Handle(); }));
+        for (const WORD key : c.moves) {
+            PressChord({key});
+        }
+        ASSERT_EQ(names.ItemIndex(), c.selected);
+        EXPECT_TRUE(TickedItems(names).empty()) << "an arrow ticked a name";
+        EXPECT_FALSE(folderShown()) << "an arrow opened the folder window";
+
+        PressChord({VK_SPACE});
+        const std::wstring name = names.Item(c.selected);
+        ASSERT_TRUE(PumpUntil(folderShown)) << "one Space opened nothing";
+        EXPECT_EQ(Form2->ChosenName(), name);
+        EXPECT_EQ(TickedItems(names), std::vector<std::wstring>{name});
+        EXPECT_FALSE(names.Enabled()) << "the list stays locked while the window is open";
+        EXPECT_TRUE(Wide());
+        EXPECT_TRUE(PumpUntil([] { return GetActiveWindow() == Form2->Handle(); }));
+
+        PressChord({VK_ESCAPE});
+        ASSERT_TRUE(PumpUntil([&] { return !folderShown(); }));
+        EXPECT_TRUE(TickedItems(names).empty());
+        EXPECT_TRUE(names.Enabled());
+        EXPECT_TRUE(RunKey::ReadString(name).empty()) << "Esc recorded the name";
+        BringMainWindowForward();
+    }
+}
+
+TEST_F(KeyboardTest, TheLineWithTheCaretInTheListOfDrivesIsThePickedLine) {
+    TMemo& listing = Form1->Memo1;
+    const std::wstring lines[] = {L"  G  <=>  C:\\Photo", L"  K  <=>  D:\\My Music",
+                                  L"  M  <=>  \\\\server\\share\\Mail"};
+    for (const std::wstring& line : lines) {
+        listing.AppendLine(line);
+    }
+    Form1->ShowWideView();
+    // Picked: the caret on that line, the whole line selected as a click
+    // selects it, its name taken and shown in the letter box.
+    const auto picked = [&](int line) {
+        const std::wstring name(1, lines[line][2]);
+        return listing.CaretLine() == line && listing.SelectionStart() == listing.LineStart(line) &&
+               listing.SelectionEnd() ==
+                   listing.LineStart(line) + static_cast<int>(lines[line].size()) &&
+               SelectedLetter == name && Form1->Edit1.Text() == L"    " + name;
+    };
+
+    Form1->CheckListBox1.SetFocus();
+    PressChord({VK_TAB});
+    ASSERT_EQ(GetFocus(), listing.Handle());
+    EXPECT_TRUE(picked(0)) << "Tab into the list takes its first line, not all its text";
+
+    struct Move {
+        const char* name;
+        std::initializer_list<WORD> keys;
+        int line;
+    };
+    const Move moves[] = {
+        {"Down", {VK_DOWN}, 1},
+        {"Down again", {VK_DOWN}, 2},
+        {"Down on the last line", {VK_DOWN}, 2},
+        {"Ctrl+Home", {VK_CONTROL, VK_HOME}, 0},
+        {"Ctrl+End", {VK_CONTROL, VK_END}, 2},
+        {"Up", {VK_UP}, 1},
+        {"PgUp", {VK_PRIOR}, 0},
+        {"PgDn", {VK_NEXT}, 2},
+        {"Left at the line's end, onto the line before", {VK_HOME, VK_LEFT}, 1},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        PressChord(move.keys);
+        EXPECT_TRUE(picked(move.line)) << "caret line " << listing.CaretLine() << ", letter box '"
+                                       << ::testing::PrintToString(Form1->Edit1.Text()) << "'";
+    }
+    // Within the line the keys move the caret; the line stays picked.
+    PressChord({VK_HOME});
+    EXPECT_EQ(listing.CaretLine(), 1);
+    EXPECT_EQ(Form1->Edit1.Text(), L"    K");
+
+    // Away and back: the line the user was on, also once lines were added
+    // after it (which leaves the caret after them).
+    PressChord({VK_TAB});
+    ASSERT_EQ(GetFocus(), Form1->BitBtn1.Handle());
+    PressChord({VK_SHIFT, VK_TAB});
+    ASSERT_EQ(GetFocus(), listing.Handle());
+    EXPECT_TRUE(picked(1));
+    PressChord({VK_TAB});
+    listing.AppendLine(L"  P  <=>  C:\\Data");
+    Form1->Edit1.SetText(L"");
+    PressChord({VK_SHIFT, VK_TAB});
+    EXPECT_TRUE(picked(1));
+}
+
+TEST_F(KeyboardTest, TheAboutWindowsTabGoesOkWebLinkMailLinkOkAndALinkOpensWithEnterOrSpace) {
+    std::vector<std::wstring> opened;
+    // The shell stands aside for the test, whichever way it ends.
+    struct OpenerBack {
+        decltype(AddressOpener) real;
+        ~OpenerBack() { AddressOpener = real; }
+    } openerBack{std::exchange(
+        AddressOpener, [&](HWND, const std::wstring& address) { opened.push_back(address); })};
+    PressChord({VK_F1});
+    ASSERT_TRUE(PumpUntil([] { return AboutShown() && Form3->BitBtn1.Focused(); }))
+        << "OK has the focus when the window opens";
+    TForm3& about = *Form3;
+    EXPECT_EQ(about.DefaultButton(), &about.BitBtn1);
+    // A dotted rectangle round the link: more of its edge pixels differ from
+    // the background than without the focus.
+    const auto edgeInk = [](const TControl& link) {
+        const Picture picture = Picture::Printed(link);
+        const int w = picture.Width();
+        const int h = picture.Height();
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        return picture.CountOtherThan(face, {0, 0, w, 1}) +
+               picture.CountOtherThan(face, {0, h - 1, w, h}) +
+               picture.CountOtherThan(face, {0, 0, 1, h}) +
+               picture.CountOtherThan(face, {w - 1, 0, w, h});
+    };
+    const int plainWeb = edgeInk(about.Label3);
+    const int plainMail = edgeInk(about.Label4);
+    const auto framed = [&](const TControl& link) {
+        return edgeInk(link) > (&link == &about.Label3 ? plainWeb : plainMail);
+    };
+
+    struct Step {
+        const char* name;
+        std::initializer_list<WORD> keys;
+        const TControl* focused;
+    };
+    const Step steps[] = {
+        {"Tab", {VK_TAB}, &about.Label3},
+        {"Tab", {VK_TAB}, &about.Label4},
+        {"Tab", {VK_TAB}, &about.BitBtn1},
+        {"Shift+Tab", {VK_SHIFT, VK_TAB}, &about.Label4},
+        {"Shift+Tab", {VK_SHIFT, VK_TAB}, &about.Label3},
+        {"Shift+Tab", {VK_SHIFT, VK_TAB}, &about.BitBtn1},
+        {"Tab", {VK_TAB}, &about.Label3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        PressChord(step.keys);
+        for (const TControl* control : {static_cast<const TControl*>(&about.BitBtn1),
+                                        static_cast<const TControl*>(&about.Label3),
+                                        static_cast<const TControl*>(&about.Label4)}) {
+            EXPECT_EQ(control->Focused(), control == step.focused) << control->Caption();
+            EXPECT_EQ((control->AccessibleState() & STATE_SYSTEM_FOCUSED) != 0,
+                      control == step.focused)
+                << control->Caption();
+        }
+        if (step.focused != &about.BitBtn1) {
+            EXPECT_TRUE(framed(*step.focused)) << "no focus rectangle after Tab";
+            EXPECT_TRUE(step.focused->AccessibleState() & STATE_SYSTEM_FOCUSABLE);
+        }
+    }
+    EXPECT_FALSE(framed(about.Label4)) << "the rectangle went with the focus";
+
+    // Enter and Space open the focused link, as a click does; the window stays.
+    PressChord({VK_RETURN});
+    PressChord({VK_TAB});
+    PressChord({VK_SPACE});
+    EXPECT_EQ(opened, (std::vector<std::wstring>{about.Label3.AccessibleValue().value_or(L""),
+                                                 about.Label4.AccessibleValue().value_or(L"")}));
+    EXPECT_TRUE(AboutShown());
+
+    // Another window active and this one again: the focus is back on the link.
+    BringMainWindowForward();
+    SetForegroundWindow(about.Handle());
+    EXPECT_TRUE(PumpUntil([&] { return about.Label4.Focused(); }));
+
+    // Focus cues hidden (a window the mouse opened, on Windows): no
+    // rectangle, until a key is used. Wine keeps every cue shown (its
+    // keyboard cues are always on) and hides none: there only the rectangle
+    // after the key is checked.
+    SendMessageW(about.Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    if (SendMessageW(about.Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) {
+        EXPECT_TRUE(about.Label4.Focused());
+        EXPECT_FALSE(framed(about.Label4));
+    } else {
+        std::printf("note: this system hides no focus cue; the hidden rectangle is not checked\n");
+    }
+    PressChord({VK_SHIFT, VK_TAB});
+    EXPECT_TRUE(framed(about.Label3));
+    EXPECT_FALSE(SendMessageW(about.Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+
+    // A click on a link opens it and leaves the focus where it was.
+    opened.clear();
+    ClickAt(about.Label4);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(about.Label3.Focused());
+
+    // Enter on OK closes the window; shown again, OK has the focus.
+    PressChord({VK_TAB});
+    PressChord({VK_TAB});
+    ASSERT_TRUE(about.BitBtn1.Focused());
+    PressChord({VK_RETURN});
+    EXPECT_TRUE(PumpUntil([] { return !AboutShown(); }));
+    PressChord({VK_F1});
+    ASSERT_TRUE(PumpUntil(AboutShown));
+    EXPECT_TRUE(PumpUntil([&] { return about.BitBtn1.Focused(); }));
+    EXPECT_FALSE(about.Label3.Focused());
 }
 
 TEST_F(KeyboardTest, OnlyTheKeysThemselvesAct) {

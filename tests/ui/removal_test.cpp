@@ -184,14 +184,14 @@ TEST_F(RemovalTest, TheLineHoldingTheSelectionsEndOrTheCaretIsTheOneRemoved) {
     EXPECT_EQ(RunKey::ReadString(names[1]), L"");
     EXPECT_EQ(RunKey::ReadString(names[0]), L"subst " + names[0] + L": C:\\" + names[0]);
 
-    // The letter box still shows the clicked line after the caret moved on
-    // with the keyboard; the button takes the caret's line.
+    // The letter box follows the caret moved on with the keyboard, and the
+    // button takes the caret's line.
     ClickLine(0);
     ASSERT_EQ(Form1->Edit1.Text(), L"    " + names[0]);
     SetFocus(Form1->Memo1.Handle());
     PressKey(VK_DOWN);
     EXPECT_EQ(Form1->Memo1.CaretLine(), 1);
-    EXPECT_EQ(Form1->Edit1.Text(), L"    " + names[0]);
+    EXPECT_EQ(Form1->Edit1.Text(), L"    " + names[2]);
     PressRemove();
     EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{lines[0]});
     EXPECT_EQ(RunKey::ReadString(names[2]), L"");

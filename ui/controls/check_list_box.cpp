@@ -102,8 +102,12 @@ LRESULT TCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CHAR:
             if (wParam == L' ') {
-                if (const int index = ItemIndex(); index >= 0) {
+                // A click on the selected item's tick box: ticked, then the
+                // click event that acts on the tick, as for the mouse. A
+                // disabled list (a name chosen already) takes none.
+                if (const int index = ItemIndex(); index >= 0 && Enabled()) {
                     Toggle(index);
+                    RaiseClick();
                 }
                 return 0;
             }

@@ -8,8 +8,10 @@ namespace korvane::ui {
 // A list whose items each carry a tick box at their left edge. A left press
 // inside the box toggles it before the release, so the click event of that
 // release sees the new tick; a press beside it only selects. The space bar
-// toggles the selected item without a click event. When disabled the list is
-// greyed and takes no input. Ticks set by the program raise no event.
+// is a click on the selected item's tick box: it toggles the tick and raises
+// the click event, which sees the new tick; the arrows only move the
+// selection. When disabled the list is greyed and takes no input. Ticks set
+// by the program raise no event.
 class TCheckListBox : public TListBox {
   public:
     TCheckListBox(TWinControl& parent, const ListBoxParams& params);

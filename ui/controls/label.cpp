@@ -152,6 +152,22 @@ LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CAPTURECHANGED:
             pressed_ = false;
             return 0;
+        case WM_GETDLGCODE: {
+            // Enter is the focused link's, not the default button's.
+            const auto* key = reinterpret_cast<const MSG*>(lParam);
+            if (TakesFocus() && key && key->message == WM_KEYDOWN &&
+                (key->wParam == VK_RETURN || key->wParam == VK_SPACE)) {
+                return DLGC_WANTMESSAGE;
+            }
+            return 0;
+        }
+        case WM_KEYDOWN:
+            // Once per press, not again as the key repeats.
+            if (TakesFocus() && (wParam == VK_RETURN || wParam == VK_SPACE) &&
+                !(lParam & (1 << 30))) {
+                RaiseClick();
+            }
+            return 0;
         default:
             break;
     }
@@ -173,6 +189,11 @@ void TLabel::Paint(HDC dc, const RECT& client) {
                                                                   : DT_LEFT;
     const std::wstring caption = Caption();
     DrawTextW(dc, caption.c_str(), -1, &area, align | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    if (ShowsFocus()) {
+        SetTextColor(dc, RGB(0, 0, 0));  // the dotted rectangle inverts what it covers
+        SetBkColor(dc, RGB(255, 255, 255));
+        DrawFocusRect(dc, &client);
+    }
 }
 
 }  // namespace korvane::ui

@@ -19,7 +19,10 @@ struct LabelParams {
 
 // One line of text on the background colour, painted by its form (a graphic
 // control). A click is a left press and release over the label; the second
-// press of a double-click makes none.
+// press of a double-click makes none. A link given a place in the tab order
+// takes the keyboard focus: Enter or Space is a click then, and a focus
+// rectangle shows round it once the keyboard is in use. A click leaves the
+// focus where it was.
 class TLabel : public TControl {
   public:
     TLabel(TWinControl& parent, const LabelParams& params);
@@ -28,6 +31,7 @@ class TLabel : public TControl {
     void SetCaption(const std::wstring& caption);
     void ChangeDpi() override;
     bool TakesPointer() const noexcept override { return true; }
+    bool TakesFocus() const noexcept override { return label_.handCursor && TabOrder() >= 0; }
 
     // Static text; a link, with the address it opens as its value, opened as a click does.
     long AccessibleRole() const override;

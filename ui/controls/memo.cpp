@@ -3,10 +3,15 @@
 #include <windowsx.h>
 #include <oleacc.h>
 
+#include <algorithm>
+
 namespace korvane::ui {
 
 TMemo::TMemo(TWinControl& parent, const MemoParams& params)
-    : TControl(parent, params.control), readOnly_(params.readOnly), wordWrap_(params.wordWrap) {
+    : TControl(parent, params.control),
+      readOnly_(params.readOnly),
+      wordWrap_(params.wordWrap),
+      keysPickLines_(params.keysPickLines) {
     DWORD style = WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
     style |= params.readOnly ? ES_READONLY : ES_WANTRETURN;
     style |= params.wordWrap ? 0 : ES_AUTOHSCROLL;
@@ -159,11 +164,62 @@ void TMemo::SelectLine(int index) {
     Select(start, start + LineLength(index));
 }
 
+void TMemo::PickLine(int index) {
+    const int start = LineStart(index);
+    Select(start, start);
+    lastLine_ = index;
+    if (OnClick) {
+        OnClick();
+    }
+}
+
+LRESULT TMemo::KeyDown(WPARAM key, LPARAM lParam) {
+    const int before = CaretLine();
+    const int selectionStart = SelectionStart();
+    const int selectionEnd = SelectionEnd();
+    const LRESULT result = DefaultProc(WM_KEYDOWN, key, lParam);
+    const int count = LineCount();
+    if (count == 0) {
+        return result;
+    }
+    int line = CaretLine();
+    if (line >= count) {  // the empty line after the last break is no line
+        line = count - 1;
+        if (line == before) {
+            Select(selectionStart, selectionEnd);
+            return result;
+        }
+    }
+    if (line != before) {
+        PickLine(line);
+    }
+    return result;
+}
+
 LRESULT TMemo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_LBUTTONDOWN:
             pressed_ = true;
             return DefaultProc(message, wParam, lParam);
+        case WM_KEYDOWN:
+            if (keysPickLines_) {
+                return KeyDown(wParam, lParam);
+            }
+            return DefaultProc(message, wParam, lParam);
+        case WM_SETFOCUS: {
+            const LRESULT result = DefaultProc(message, wParam, lParam);
+            // Not for a press of the mouse: its click picks the line.
+            if (keysPickLines_ && !pressed_) {
+                if (const int count = LineCount(); count > 0) {
+                    int line = CaretLine();
+                    if (line >= count) {
+                        line = lastLine_ >= 0 ? std::min(lastLine_, count - 1) : 0;
+                    }
+                    PickLine(line);
+                }
+            }
+            return result;
+        }
         case WM_LBUTTONUP: {
             const bool wasPressed = pressed_;
             pressed_ = false;
@@ -173,6 +229,9 @@ LRESULT TMemo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             if (wasPressed && PtInRect(&client, point) && OnClick) {
                 OnClick();
+                if (const int line = CaretLine(); line < LineCount()) {
+                    lastLine_ = line;
+                }
             }
             return result;
         }
@@ -182,6 +241,10 @@ LRESULT TMemo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             LRESULT code = DefaultProc(message, wParam, lParam);
             if (readOnly_) {
                 code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+            }
+            // Reached with Tab, it takes a line, not all its text.
+            if (keysPickLines_) {
+                code &= ~DLGC_HASSETSEL;
             }
             return code;
         }

@@ -14,12 +14,23 @@ struct MemoParams {
     bool wordWrap = true;  // off: lines run on, with a horizontal scroll bar
     bool horizontalScrollBar = false;
     bool verticalScrollBar = false;
+    // A list of lines picked with the keyboard too: see TMemo.
+    bool keysPickLines = false;
 };
 
 // A multi-line text box. Lines are counted from 0; the count leaves out the
 // empty line after a final line break, so an empty box has no lines. Until it
 // comes into view it keeps its text without a window: clearing, adding lines
 // and counting them need none; anything else makes the window.
+//
+// With keysPickLines, the line with the caret counts as the clicked line: a
+// key that moves the caret onto another line (arrows, Home/End, PgUp/PgDn,
+// Ctrl+Home/End) leaves the caret at that line's start and raises OnClick,
+// as a click there does; a key that would carry it past the last line leaves
+// it where it was. The focus coming in (Tab) puts the caret on a line, the
+// one it was on if any, else the one the user was on last, else the first,
+// and raises OnClick for it; the text is never selected all at once. A click
+// works as without.
 class TMemo : public TControl {
   public:
     TMemo(TWinControl& parent, const MemoParams& params);
@@ -53,7 +64,8 @@ class TMemo : public TControl {
     long AccessibleState() const override;
     std::optional<std::wstring> AccessibleValue() const override { return Text(); }
 
-    // A mouse click in the box, after it placed the caret.
+    // A mouse click in the box, after it placed the caret; with keysPickLines
+    // also the keyboard's moving the caret onto a line.
     std::function<void()> OnClick;
 
   protected:
@@ -65,9 +77,14 @@ class TMemo : public TControl {
     int LineLength(int index) const;
     int TextLength() const;
     void ReplaceSelection(const std::wstring& text);
+    // The caret at a line's start, told as a click there.
+    void PickLine(int index);
+    LRESULT KeyDown(WPARAM key, LPARAM lParam);
 
     bool readOnly_;
     bool wordWrap_;
+    bool keysPickLines_;
+    int lastLine_ = -1;  // the line the user last put the caret on; -1: none yet
     bool pressed_ = false;
     bool caretAtEnd_ = false;  // lines were added before the window was made
 };

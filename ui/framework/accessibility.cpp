@@ -271,7 +271,13 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
                 return S_OK;
             }
             if (focused == owner_->Handle()) {
-                SetChildId(focus, CHILDID_SELF);
+                // A graphic control holds the form's focus: that child.
+                const std::vector<TControl*> elements = AccessibleElements(owner_->Form());
+                TControl* graphic = owner_->Form().Graphics().Focused();
+                const auto found = std::find(elements.begin(), elements.end(), graphic);
+                SetChildId(focus, found == elements.end()
+                                      ? CHILDID_SELF
+                                      : static_cast<long>(found - elements.begin() + 1));
                 return S_OK;
             }
             TControl* control = TControl::FromHandle(focused);

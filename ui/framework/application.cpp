@@ -305,7 +305,8 @@ bool TApplication::HandleDialogKeys(MSG& message) {
         return false;
     }
     HWND root = GetAncestor(message.hwnd, GA_ROOT);
-    return root && IsForm(root) && IsDialogMessageW(root, &message);
+    return root && IsForm(root) &&
+           (TForm::FromHandle(root)->HandleTabKey(message) || IsDialogMessageW(root, &message));
 }
 
 bool TApplication::HandleShortCut(const MSG& message) {

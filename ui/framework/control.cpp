@@ -377,9 +377,9 @@ long TControl::AccessibleState() const {
     if (!InView()) {
         state |= STATE_SYSTEM_INVISIBLE;
     }
-    if (!graphic_ && tabOrder_ >= 0) {
+    if (graphic_ ? TakesFocus() : tabOrder_ >= 0) {
         state |= STATE_SYSTEM_FOCUSABLE;
-        if (window_ && GetFocus() == window_.get()) {
+        if (Focused()) {
             state |= STATE_SYSTEM_FOCUSED;
         }
     }
@@ -406,7 +406,20 @@ bool TControl::InView() const {
 void TControl::SetFocus() {
     if (!graphic_) {
         ::SetFocus(Handle());  // a control given the focus is used: it gets its window
+    } else if (TakesFocus()) {
+        form_.Graphics().Focus(this);
     }
+}
+
+bool TControl::Focused() const {
+    if (graphic_) {
+        return form_.Graphics().Focused() == this;
+    }
+    return window_ && GetFocus() == window_.get();
+}
+
+bool TControl::ShowsFocus() const {
+    return Focused() && !(SendMessageW(form_.Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
 }
 
 void TControl::Invalidate() {

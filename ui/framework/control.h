@@ -108,7 +108,20 @@ class TControl : public TWinControl {
     void SetEnabled(bool enabled);
     bool Visible() const noexcept;
     void SetVisible(bool visible);
+    // Gives the keyboard focus to the control: to its window, or for a
+    // graphic control that takes the focus, through its form (GraphicControls).
     void SetFocus();
+    // Whether a graphic control takes the keyboard focus. One that does is
+    // in its form's tab order at its TabOrder, among the windowed controls;
+    // its keys come to WindowProc, which answers WM_GETDLGCODE for those it
+    // wants before the dialog keys, and it draws its focus rectangle itself
+    // (ShowsFocus). A windowed control's window decides for itself.
+    virtual bool TakesFocus() const noexcept { return false; }
+    // The keyboard focus is on this control.
+    bool Focused() const;
+    // The control has the focus and its form shows focus rectangles: the
+    // user has used the keyboard (no UISF_HIDEFOCUS).
+    bool ShowsFocus() const;
     int TabOrder() const noexcept { return tabOrder_; }
     // The tab orders from the outermost graphic parent down to this control:
     // a graphic panel's controls take its place in its parent's tab order.

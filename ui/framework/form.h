@@ -98,6 +98,12 @@ class TForm : public TWinControl {
     // longer take it (or none is given), to the first control in the tab order.
     void RestoreFocus(HWND control);
 
+    // Tab and Shift+Tab, when graphic controls of the form take the focus
+    // too: the focus goes to the next (or previous) control in the tab
+    // order, windowed or graphic, round from the last to the first. True
+    // when the key was taken; otherwise the dialog keys handle it as usual.
+    bool HandleTabKey(const MSG& message);
+
     // Enter presses the default button, Esc the cancel button.
     void SetDefaultButton(TControl* button) noexcept { defaultButton_ = button; }
     void SetCancelButton(TControl* button) noexcept { cancelButton_ = button; }
@@ -164,7 +170,14 @@ class TForm : public TWinControl {
     void RememberUserSize();
     void ApplyIcons();
     void FitToShowingMonitor();
+    // The window whose monitor a form is placed on: the main form's for the
+    // others while it shows, else its own.
+    HWND PlacingMonitorWindow() const;
+    // Centred on that monitor, inside its work area as far as it fits.
     void CenterOnScreen();
+    // Moved, if need be, wholly into that monitor's work area (as far as it
+    // fits: its top-left corner stays inside).
+    void KeepInWorkArea();
     // Controls wholly outside the client area are hidden, so that no key
     // reaches them, and shown again once they are back in it; a control
     // still waiting for its window gets it once in view of a shown form.
@@ -183,6 +196,8 @@ class TForm : public TWinControl {
 
     // Focus (form_focus.cpp).
     HWND FirstTabStop() const;
+    // The controls that can take the focus now, windowed and graphic, in tab order.
+    std::vector<TControl*> TabStops() const;
 
     // Painting the background and the graphic controls (form.cpp).
     void PaintClient(HDC dc, const RECT& area);

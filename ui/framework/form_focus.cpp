@@ -2,9 +2,103 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 // Where the keyboard focus goes among the form's controls.
 namespace korvane::ui {
+
+namespace {
+
+// A control's place in the tab order: those of the windowed panels and the
+// graphic ones it lies on, outermost first, then its own.
+std::vector<int> FullTabPath(const TControl& control, HWND form) {
+    std::vector<int> path;
+    if (HWND parent = control.ParentWindow(); parent && parent != form) {
+        if (const TControl* panel = TControl::FromHandle(parent)) {
+            path = FullTabPath(*panel, form);
+        }
+    }
+    const std::vector<int> own = control.TabPath();
+    path.insert(path.end(), own.begin(), own.end());
+    return path;
+}
+
+bool CanTakeFocus(const TControl& control) {
+    if (control.IsGraphic()) {
+        return control.TakesFocus() && control.Enabled() && control.InView();
+    }
+    HWND window = control.WindowIfMade();
+    return window && control.TabOrder() >= 0 && IsWindowVisible(window) &&
+           IsWindowEnabled(window) && (GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP);
+}
+
+}  // namespace
+
+std::vector<TControl*> TForm::TabStops() const {
+    std::vector<std::pair<std::vector<int>, TControl*>> ordered;
+    for (TControl* control : controls_) {
+        if (CanTakeFocus(*control)) {
+            ordered.emplace_back(FullTabPath(*control, Handle()), control);
+        }
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TControl*> stops;
+    for (const auto& entry : ordered) {
+        stops.push_back(entry.second);
+    }
+    return stops;
+}
+
+bool TForm::HandleTabKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || GetKeyState(VK_CONTROL) < 0 ||
+        GetKeyState(VK_MENU) < 0) {
+        return false;
+    }
+    // Only a form with graphic controls in its tab order: the dialog keys
+    // know the windowed ones alone.
+    if (std::none_of(controls_.begin(), controls_.end(),
+                     [](const TControl* c) { return c->IsGraphic() && c->TakesFocus(); })) {
+        return false;
+    }
+    HWND focus = GetFocus();
+    if (focus && focus != Handle() &&
+        (SendMessageW(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message)) &
+         (DLGC_WANTTAB | DLGC_WANTMESSAGE))) {
+        return false;  // a control that types Tab itself
+    }
+    const std::vector<TControl*> stops = TabStops();
+    if (stops.empty()) {
+        return false;
+    }
+    TControl* current = graphics_.Focused();
+    for (HWND window = focus; !current && window && window != Handle();
+         window = GetParent(window)) {
+        current = TControl::FromHandle(window);
+    }
+    const bool back = GetKeyState(VK_SHIFT) < 0;
+    const auto at = std::find(stops.begin(), stops.end(), current);
+    TControl* next = nullptr;
+    if (at == stops.end()) {
+        next = back ? stops.back() : stops.front();
+    } else if (back) {
+        next = at == stops.begin() ? stops.back() : *std::prev(at);
+    } else {
+        next = std::next(at) == stops.end() ? stops.front() : *std::next(at);
+    }
+    // The keyboard is in use: focus rectangles show from now on, as the
+    // dialog keys make them show.
+    SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    if (!next->IsGraphic()) {
+        HWND window = next->Handle();
+        // As the dialog keys do: a text box reached afresh has its text selected.
+        if (SendMessageW(window, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
+            SendMessageW(window, EM_SETSEL, 0, -1);
+        }
+    }
+    next->SetFocus();
+    return true;
+}
 
 void TForm::RestoreFocus(HWND control) {
     // A minimised form shows no control to type into: it gets the focus back
@@ -14,6 +108,13 @@ void TForm::RestoreFocus(HWND control) {
             lastFocus_ = control;
         }
         return;
+    }
+    // The form's own window: one of its graphic controls had the focus.
+    if (control == Handle() && control) {
+        if (TControl* graphic = graphics_.LastFocused(); graphic && CanTakeFocus(*graphic)) {
+            ::SetFocus(Handle());
+            return;
+        }
     }
     HWND target = control;
     if (!target || !IsWindow(target) || !IsChild(Handle(), target) || !IsWindowEnabled(target) ||

@@ -28,6 +28,23 @@ inline RECT WindowRectOf(HWND window) {
     return rect;
 }
 
+// The work area (the monitor without the taskbar) and the whole monitor
+// that a window is on, or nearest to.
+inline MONITORINFO MonitorOf(HWND window) {
+    MONITORINFO info{sizeof info};
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+    return info;
+}
+
+// Where a window of that size starting at `at` lies within [low, high): moved
+// back just enough to end at high, but never to start before low.
+inline int KeptWithin(int at, int size, int low, int high) {
+    if (at + size > high) {
+        at = high - size;
+    }
+    return at < low ? low : at;
+}
+
 inline RECT ClientRectOf(HWND window) {
     RECT rect{};
     GetClientRect(window, &rect);

@@ -30,6 +30,7 @@ void TForm::Show() {
     const bool minimized = IsIconic(Handle()) != FALSE;
     if (!minimized) {
         FitToShowingMonitor();
+        KeepInWorkArea();  // whole on the screen the user works on
     }
     shownBefore_ = true;
     FitControlsToView();   // the windows of the controls in view are made now
@@ -85,7 +86,8 @@ void TForm::OnShown() {
 void TForm::OnActivate(WPARAM wParam) {
     if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus && IsChild(Handle(), focus)) {
+        // The form itself when one of its graphic controls has the focus.
+        if (focus && (IsChild(Handle(), focus) || focus == Handle())) {
             lastFocus_ = focus;  // given back when the form is active again
         }
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/framework/application.h"
 #include "ui/framework/dpi.h"
 #include "ui/framework/form_internal.h"
 #include "ui/resource_ids.h"
@@ -12,7 +13,9 @@ namespace {
 
 using detail::ClientRectOf;
 using detail::FormStyle;
+using detail::KeptWithin;
 using detail::kFormExStyle;
+using detail::MonitorOf;
 using detail::WindowRectOf;
 
 // The application icon drawn for a DPI, picked from the sizes the icon holds.
@@ -124,18 +127,52 @@ void TForm::FitToShowingMonitor() {
     }
 }
 
+HWND TForm::PlacingMonitorWindow() const {
+    // The other forms open on the main form's monitor, where the user works.
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    return main && main != this && main->Visible() ? main->Handle() : Handle();
+}
+
 void TForm::CenterOnScreen() {
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - Width()) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - Height()) / 2;
-    SetWindowPos(Handle(), nullptr, std::max(left, 0), std::max(top, 0), 0, 0,
+    // The centre of the monitor, inside its work area as far as it fits.
+    const MONITORINFO monitor = MonitorOf(PlacingMonitorWindow());
+    const RECT& screen = monitor.rcMonitor;
+    const RECT& work = monitor.rcWork;
+    const int left = screen.left + (WidthOf(screen) - Width()) / 2;
+    const int top = screen.top + (HeightOf(screen) - Height()) / 2;
+    SetWindowPos(Handle(), nullptr, KeptWithin(left, Width(), work.left, work.right),
+                 KeptWithin(top, Height(), work.top, work.bottom), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::KeepInWorkArea() {
+    const RECT work = MonitorOf(PlacingMonitorWindow()).rcWork;
+    const RECT place = WindowRectOf(Handle());
+    const int left = KeptWithin(place.left, WidthOf(place), work.left, work.right);
+    const int top = KeptWithin(place.top, HeightOf(place), work.top, work.bottom);
+    if (left != place.left || top != place.top) {
+        SetWindowPos(Handle(), nullptr, left, top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void TForm::SetWidth(int width) {
     designSize_.cx = MulDiv(width, 96, dpi_);
     outerWidth_ = true;
-    SetWindowPos(Handle(), nullptr, 0, 0, width, Height(),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    const RECT place = WindowRectOf(Handle());
+    int left = place.left;
+    // Grown where the user sees it, it stays on its monitor: moved left just
+    // enough to end at the work area's right edge, never past its left edge.
+    // Size and place change in one step, painted once.
+    if (width > WidthOf(place) && IsWindowVisible(Handle()) && !IsIconic(Handle())) {
+        const RECT work = MonitorOf(Handle()).rcWork;
+        if (place.left + width > work.right) {
+            left = std::max(work.left, std::min(place.left, work.right - width));
+            flags &= ~SWP_NOMOVE;
+        }
+    }
+    SetWindowPos(Handle(), nullptr, left, place.top, width, HeightOf(place), flags);
 }
 
 void TForm::SetHeight(int height) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "ui/framework/accessibility.h"
 #include "ui/framework/control.h"
 
 namespace korvane::ui {
@@ -67,6 +68,9 @@ void GraphicControls::Remove(TControl* control) noexcept {
     }
     if (lastPressed_ == control) {
         lastPressed_ = nullptr;
+    }
+    if (focused_ == control) {
+        focused_ = nullptr;
     }
     if (captured_ == control) {
         captured_ = nullptr;
@@ -142,9 +146,69 @@ TControl* GraphicControls::UnderPointer() const {
     return At(at);
 }
 
+void GraphicControls::Repaint(const TControl* control) const {
+    const RECT bounds = control->BoundsRect();
+    InvalidateRect(Window(), &bounds, FALSE);
+}
+
+TControl* GraphicControls::Focused() const noexcept {
+    return focused_ && GetFocus() == Window() ? focused_ : nullptr;
+}
+
+void GraphicControls::Focus(TControl* control) {
+    TControl* before = Focused();
+    focused_ = control;
+    if (GetFocus() != Window()) {
+        SetFocus(Window());  // WM_SETFOCUS tells the control
+        return;
+    }
+    if (before != control) {
+        if (before) {
+            Repaint(before);
+        }
+        if (control) {
+            Repaint(control);
+            NotifyAccessibleEvent(*control, EVENT_OBJECT_FOCUS);
+        }
+    }
+}
+
 std::optional<LRESULT> GraphicControls::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (controls_.empty()) {
         return std::nullopt;
+    }
+    if (focused_) {
+        switch (message) {
+            case WM_SETFOCUS:
+                // After the system's own event for the window: the control is
+                // what has the focus.
+                Repaint(focused_);
+                NotifyAccessibleEvent(*focused_, EVENT_OBJECT_FOCUS);
+                return std::nullopt;
+            case WM_KILLFOCUS: {
+                Repaint(focused_);
+                // Gone to one of the window's controls: none of these keeps it.
+                // Gone elsewhere (another window active), it comes back here.
+                HWND to = reinterpret_cast<HWND>(wParam);
+                if (to && IsChild(Window(), to)) {
+                    focused_ = nullptr;
+                }
+                return std::nullopt;
+            }
+            case WM_UPDATEUISTATE:
+                Repaint(focused_);  // its focus rectangle shows or goes
+                return std::nullopt;
+            case WM_GETDLGCODE:
+            case WM_KEYDOWN:
+            case WM_KEYUP:
+            case WM_CHAR:
+                if (TControl* focused = Focused()) {
+                    return focused->Perform(message, wParam, lParam);
+                }
+                return std::nullopt;
+            default:
+                break;
+        }
     }
     if (IsPointerMessage(message)) {
         TControl* under = At(PointOf(lParam));

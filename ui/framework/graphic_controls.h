@@ -15,8 +15,12 @@ class TWinControl;
 // later made over the earlier, and hands them the pointer: the topmost one
 // under it that takes the pointer gets its messages in its own coordinates,
 // with enter and leave (WM_MOUSEMOVE, WM_MOUSELEAVE), capture while a button
-// is held, the cursor (WM_SETCURSOR) and timers. Under Wine every window costs
-// round trips to the server; these cost none.
+// is held, the cursor (WM_SETCURSOR) and timers. Those that take the keyboard
+// focus (TControl::TakesFocus) hold it while the window itself has the
+// system's focus: they get its keys (WM_GETDLGCODE, WM_KEYDOWN, WM_CHAR...),
+// are painted again as the focus or the window's focus cues change, and the
+// one given the focus is told to screen readers (EVENT_OBJECT_FOCUS). Under
+// Wine every window costs round trips to the server; these cost none.
 class GraphicControls {
   public:
     // host: the window they lie on (a form).
@@ -36,6 +40,15 @@ class GraphicControls {
     // The topmost visible, enabled control at a point of the window's client
     // area that takes the pointer; null when none.
     TControl* At(POINT point) const;
+
+    // The one with the keyboard focus now; null when the window's focus is
+    // elsewhere or none of them holds it.
+    TControl* Focused() const noexcept;
+    // The one that gets the focus back when the window gets it again
+    // (after the window was inactive); null when none.
+    TControl* LastFocused() const noexcept { return focused_; }
+    // Gives one the keyboard focus: the window takes the system's focus for it.
+    void Focus(TControl* control);
 
     void Capture(TControl* control);
     void Release(const TControl* control);
@@ -60,12 +73,14 @@ class GraphicControls {
     TControl* UnderPointer() const;
 
     HWND Window() const noexcept;
+    void Repaint(const TControl* control) const;
 
     TWinControl& host_;
     std::vector<TControl*> controls_;  // in the order made: the last on top
     TControl* hovered_ = nullptr;
     TControl* captured_ = nullptr;
     TControl* lastPressed_ = nullptr;  // a double-click is one control's
+    TControl* focused_ = nullptr;      // holds the focus whenever the window has it
     bool trackingLeave_ = false;
     std::vector<Timer> timers_;
     UINT_PTR nextTimerId_ = 0x4B00;  // clear of the window's own timers
