@@ -5,7 +5,7 @@ KORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KORVANE_CACHE="${KORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvane}"
 # The folder's name changes whenever the build flags below change, so that a
 # library built with older flags is not used again.
-LIBJPEG_PREFIX="$KORVANE_CACHE/libjpeg-turbo-mingw64-small1"
+LIBJPEG_PREFIX="$KORVANE_CACHE/libjpeg-turbo-mingw64-small2"
 
 say() { printf '\033[1m== %s\033[0m\n' "$*"; }
 
@@ -47,7 +47,11 @@ SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
 # Korvane decodes one small picture: the library is built for size, without
 # the SIMD code (most of its bulk, and fast only for large pictures), the
 # arithmetic coding and the environment look-up, and with the C runtime's own
-# stdio, not MinGW's larger replacement.
+# stdio, not MinGW's larger replacement. The picture is a baseline JPEG decoded
+# whole, to full colour, with the accurate integer transform: the decoder's
+# other paths (progressive files, scaled output, colour quantizing, the merged
+# upsampling and the two other transforms) are left out of the build.
+JPEG_UNUSED_FEATURES='DCT_IFAST|DCT_FLOAT|D_MULTISCAN_FILES|D_PROGRESSIVE|BLOCK_SMOOTHING|IDCT_SCALING|UPSAMPLE_MERGING|QUANT_1PASS|QUANT_2PASS'
 ensure_libjpeg() {
   if [ -f "$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo/libjpeg-turboConfig.cmake" ]; then
     return
@@ -70,6 +74,7 @@ SRC
   (cd "$work" && apt-get source -qq libjpeg-turbo >/dev/null 2>&1)
   local src
   src="$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)"
+  sed -i -E "s/^#define (($JPEG_UNUSED_FEATURES)_SUPPORTED)\b/#undef \1/" "$src/jmorecfg.h"
   cmake -S "$src" -B "$work/build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$KORVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF \
