@@ -29,6 +29,9 @@ struct FormParams {
     FontStyle font;
     TColor color = clBtnFace;
     FormPosition position = FormPosition::ScreenCenter;
+    // Screen readers take it for a dialog (and read its text as it opens)
+    // rather than for an application's plain window.
+    bool accessibleAsDialog = false;
 };
 
 // Something the user can do wherever he is in a form: a key that works
@@ -53,6 +56,8 @@ class TForm : public TWinControl {
 
     TForm& Form() noexcept override { return *this; }
     static TForm* FromHandle(HWND window) noexcept;
+    // The role of its client area's object for screen readers.
+    long AccessibleRole() const noexcept;
 
     std::function<void()> OnCreate;
     std::function<void()> OnShow;
