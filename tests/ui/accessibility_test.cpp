@@ -290,13 +290,15 @@ TEST_F(ListObjectTest, SelectingAnItemMovesTheCaretAndTheSelectionAndTicksNothin
 }
 
 // The events of the program's process, as an out-of-context client hears
-// them: how many of each kind for each window.
+// them: how many of each kind for each window, of one kind of object.
 class HeardEvents {
   public:
-    HeardEvents() {
+    explicit HeardEvents(DWORD first = EVENT_OBJECT_FOCUS, DWORD last = EVENT_OBJECT_VALUECHANGE,
+                         LONG object = OBJID_CLIENT)
+        : object_(object) {
         listening_ = this;
-        hook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, Heard,
-                                GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+        hook_ = SetWinEventHook(first, last, nullptr, Heard, GetCurrentProcessId(), 0,
+                                WINEVENT_OUTOFCONTEXT);
         EXPECT_NE(hook_, nullptr);
     }
     ~HeardEvents() {
@@ -320,11 +322,12 @@ class HeardEvents {
   private:
     static void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG,
                                DWORD, DWORD) {
-        if (listening_ && object == OBJID_CLIENT) {
+        if (listening_ && object == listening_->object_) {
             ++listening_->heard_[{window, event}];
         }
     }
     static inline HeardEvents* listening_ = nullptr;
+    LONG object_;
     HWINEVENTHOOK hook_ = nullptr;
     std::map<std::pair<HWND, DWORD>, int> heard_;
 };
@@ -431,6 +434,35 @@ TEST_F(ListObjectTest, NoEventTheSystemsControlRaisesIsRaisedAgain) {
     DestroyWindow(plainList);
     DestroyWindow(plainEdit);
     DestroyWindow(plainMemo);
+}
+
+// A form that is a dialog to screen readers has the dialog's role and tells
+// its opening and closing as the system does for its own dialogs; a plain
+// form neither.
+TEST(DialogFormTest, ADialogFormHasTheDialogsRoleAndTellsItsStartAndEnd) {
+    TForm dialog({.caption = L"Dialog", .clientWidth = 200, .clientHeight = 80,
+                  .accessibleAsDialog = true});
+    TForm plain({.caption = L"Plain", .clientWidth = 200, .clientHeight = 80});
+    HeardEvents events(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND, OBJID_WINDOW);
+    for (TForm* form : {&dialog, &plain}) {
+        form->Show();
+        form->Hide();
+    }
+    EXPECT_EQ(events.Count(dialog.Handle(), EVENT_SYSTEM_DIALOGSTART), 1);
+    EXPECT_EQ(events.Count(dialog.Handle(), EVENT_SYSTEM_DIALOGEND), 1);
+    EXPECT_EQ(events.Count(plain.Handle(), EVENT_SYSTEM_DIALOGSTART), 0);
+    EXPECT_EQ(events.Count(plain.Handle(), EVENT_SYSTEM_DIALOGEND), 0);
+
+    const std::pair<TForm*, long> roles[] = {{&dialog, ROLE_SYSTEM_DIALOG},
+                                             {&plain, ROLE_SYSTEM_CLIENT}};
+    for (const auto& [form, role] : roles) {
+        IAccessible* object = ClientObject(form->Handle());
+        ASSERT_NE(object, nullptr);
+        VARIANT found{};
+        EXPECT_EQ(object->get_accRole(Id(CHILDID_SELF), &found), S_OK);
+        EXPECT_EQ(found.lVal, role);
+        object->Release();
+    }
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ struct FormParams {
     TColor color = clBtnFace;
     FormPosition position = FormPosition::ScreenCenter;
     // Screen readers take it for a dialog (and read its text as it opens)
-    // rather than for an application's plain window.
+    // rather than for an application's plain window; its showing and hiding
+    // are told as a dialog's start and end.
     bool accessibleAsDialog = false;
 };
 

@@ -38,6 +38,11 @@ void TForm::Show() {
     if (minimized) {
         FitToShowingMonitor();  // its place is known only now
     }
+    // A dialog made without the system's dialog functions says itself that it
+    // opened, as the system does for its own.
+    if (params_.accessibleAsDialog) {
+        NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, Handle(), OBJID_WINDOW, CHILDID_SELF);
+    }
 }
 
 void TForm::Hide() {
@@ -46,7 +51,10 @@ void TForm::Hide() {
     if (main) {
         SetActiveWindow(main->Handle());
     }
-    ShowWindow(Handle(), SW_HIDE);
+    const bool wasVisible = ShowWindow(Handle(), SW_HIDE) != FALSE;
+    if (wasVisible && params_.accessibleAsDialog) {
+        NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, Handle(), OBJID_WINDOW, CHILDID_SELF);
+    }
     // The keyboard focus of the display follows too, or the system may still
     // hand the activation to nobody once the hidden window loses it.
     if (main) {
