@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <winnetwk.h>
 
-#include <memory>
 #include <vector>
 
 #include "core/device_paths.h"
@@ -22,7 +21,8 @@ struct NetworkLibrary {
     decltype(&::WNetOpenEnumW) openEnum = FindFunction<decltype(openEnum)>(module, "WNetOpenEnumW");
     decltype(&::WNetEnumResourceW) enumResource =
         FindFunction<decltype(enumResource)>(module, "WNetEnumResourceW");
-    decltype(&::WNetCloseEnum) closeEnum = FindFunction<decltype(closeEnum)>(module, "WNetCloseEnum");
+    decltype(&::WNetCloseEnum) closeEnum =
+        FindFunction<decltype(closeEnum)>(module, "WNetCloseEnum");
 };
 
 const NetworkLibrary& Network() {

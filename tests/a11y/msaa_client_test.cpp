@@ -801,7 +801,8 @@ TEST_F(ScreenReaderTest, APointInTheMiddleOfAnElementFindsThatElement) {
     ASSERT_FALSE(letters.empty());
     const RECT last = letters.back().Location();
     const RECT list = installed.Location();
-    const POINT blank{(last.left + last.right) / 2, last.bottom + MulDiv(7, Dpi(korvane_.Main()), 96)};
+    const POINT blank{(last.left + last.right) / 2,
+                      last.bottom + MulDiv(7, Dpi(korvane_.Main()), 96)};
     ASSERT_LT(blank.y, list.bottom - MulDiv(4, Dpi(korvane_.Main()), 96)) << "no blank space";
     const auto space = AtPoint(blank);
     ASSERT_TRUE(space);
@@ -883,9 +884,10 @@ void ExpectFromTheSystemAtMostOnce(const std::vector<Heard>& events, DWORD event
     const int count = HeardCount(events, event, name, also);
     EXPECT_LE(count, 1) << what << ": heard twice";
     if (count == 0) {
-        std::printf("note: %s not heard: this system's control does not raise it (Windows's "
-                    "does)\n",
-                    what);
+        std::printf(
+            "note: %s not heard: this system's control does not raise it (Windows's "
+            "does)\n",
+            what);
     }
 }
 
@@ -973,17 +975,18 @@ TEST_F(ScreenReaderTest, EventsTellATickAMappingAndARemovalAsTheUserMakesThem) {
         EXPECT_TRUE(HeardOne(events, EVENT_OBJECT_SHOW, name, lacks(kInvisible)));
         EXPECT_TRUE(HeardOne(events, EVENT_OBJECT_HIDE, name, has(kInvisible)));
     }
-    ExpectFromTheSystemAtMostOnce(
-        events, EVENT_OBJECT_VALUECHANGE, L"Список дисков", "the line added",
-        [&](const Heard& h) { return h.value == line + L"\r\n"; });
     ExpectFromTheSystemAtMostOnce(events, EVENT_OBJECT_VALUECHANGE, L"Список дисков",
-                                  "the line removed", [&](const Heard& h) { return h.value.empty(); });
-    ExpectFromTheSystemAtMostOnce(
-        events, EVENT_OBJECT_VALUECHANGE, L"Выбранный диск", "the letter box filled",
-        [&](const Heard& h) { return h.value == L"    " + letter; });
-    ExpectFromTheSystemAtMostOnce(
-        events, EVENT_OBJECT_FOCUS, letter, "the focus on the ticked name",
-        [](const Heard& h) { return h.role == ROLE_SYSTEM_CHECKBUTTON; });
+                                  "the line added",
+                                  [&](const Heard& h) { return h.value == line + L"\r\n"; });
+    ExpectFromTheSystemAtMostOnce(events, EVENT_OBJECT_VALUECHANGE, L"Список дисков",
+                                  "the line removed",
+                                  [&](const Heard& h) { return h.value.empty(); });
+    ExpectFromTheSystemAtMostOnce(events, EVENT_OBJECT_VALUECHANGE, L"Выбранный диск",
+                                  "the letter box filled",
+                                  [&](const Heard& h) { return h.value == L"    " + letter; });
+    ExpectFromTheSystemAtMostOnce(events, EVENT_OBJECT_FOCUS, letter,
+                                  "the focus on the ticked name",
+                                  [](const Heard& h) { return h.role == ROLE_SYSTEM_CHECKBUTTON; });
     ExpectFromTheSystemAtMostOnce(events, EVENT_OBJECT_SELECTION, letter,
                                   "the ticked name selected");
     if (HasFailure()) {  // what was heard instead

@@ -128,8 +128,8 @@ class ListsForm : public TForm {
                           .sorted = true,
                           .itemHeight = 14}),
           Letter(*this, {.control = {.bounds = {160, 8, 60, 22}, .tabOrder = 2}, .readOnly = true}),
-          Listing(*this, {.control = {.bounds = {160, 40, 150, 60}, .tabOrder = 3},
-                          .readOnly = true}) {}
+          Listing(*this,
+                  {.control = {.bounds = {160, 40, 150, 60}, .tabOrder = 3}, .readOnly = true}) {}
 
     TCheckListBox Names;
     TListBox Letters;
@@ -161,7 +161,8 @@ class NearestItemFromPoint {
         const auto previous = reinterpret_cast<WNDPROC>(GetPropW(list, kPrevious));
         if (message == LB_ITEMFROMPOINT) {
             const auto count = static_cast<int>(CallWindowProcW(previous, list, LB_GETCOUNT, 0, 0));
-            const auto top = static_cast<int>(CallWindowProcW(previous, list, LB_GETTOPINDEX, 0, 0));
+            const auto top =
+                static_cast<int>(CallWindowProcW(previous, list, LB_GETTOPINDEX, 0, 0));
             const auto height =
                 static_cast<int>(CallWindowProcW(previous, list, LB_GETITEMHEIGHT, 0, 0));
             const int y = static_cast<short>(HIWORD(lParam));
@@ -282,8 +283,7 @@ TEST_F(ListObjectTest, SelectingAnItemMovesTheCaretAndTheSelectionAndTicksNothin
     // Forms the list cannot take, and a list the user cannot use now.
     EXPECT_EQ(Names()->accSelect(SELFLAG_ADDSELECTION, Id(2)), E_INVALIDARG);
     EXPECT_EQ(Names()->accSelect(SELFLAG_TAKESELECTION, Id(4)), E_INVALIDARG);
-    EXPECT_EQ(Names()->accSelect(SELFLAG_TAKESELECTION, Id(CHILDID_SELF)),
-              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(Names()->accSelect(SELFLAG_TAKESELECTION, Id(CHILDID_SELF)), DISP_E_MEMBERNOTFOUND);
     form_->Names.SetEnabled(false);
     EXPECT_EQ(Names()->accSelect(SELFLAG_TAKESELECTION, Id(2)), E_FAIL);
     EXPECT_EQ(form_->Names.ItemIndex(), 0);
@@ -320,8 +320,8 @@ class HeardEvents {
     }
 
   private:
-    static void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG,
-                               DWORD, DWORD) {
+    static void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD,
+                               DWORD) {
         if (listening_ && object == listening_->object_) {
             ++listening_->heard_[{window, event}];
         }
@@ -342,9 +342,9 @@ TEST_F(ListObjectTest, NoEventTheSystemsControlRaisesIsRaisedAgain) {
                                      160, 60, 30, form_->Handle(), nullptr, nullptr, nullptr);
     HWND plainEdit = CreateWindowExW(0, L"EDIT", nullptr, WS_CHILD | WS_VISIBLE | ES_READONLY, 80,
                                      160, 60, 22, form_->Handle(), nullptr, nullptr, nullptr);
-    HWND plainMemo = CreateWindowExW(0, L"EDIT", nullptr,
-                                     WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 160, 110,
-                                     150, 40, form_->Handle(), nullptr, nullptr, nullptr);
+    HWND plainMemo =
+        CreateWindowExW(0, L"EDIT", nullptr, WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY,
+                        160, 110, 150, 40, form_->Handle(), nullptr, nullptr, nullptr);
     ASSERT_TRUE(plainList && plainEdit && plainMemo);
     for (const wchar_t* name : {L"E", L"F", L"G"}) {
         SendMessageW(plainList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
@@ -420,9 +420,10 @@ TEST_F(ListObjectTest, NoEventTheSystemsControlRaisesIsRaisedAgain) {
             const int heard = events.Count(program, change.event);
             EXPECT_EQ(heard, bySystem) << "the system raised " << bySystem;
             if (bySystem == 0) {
-                std::printf("note: %s: this system's control raises no event 0x%04lx itself "
-                            "(Windows's does)\n",
-                            change.name, static_cast<unsigned long>(change.event));
+                std::printf(
+                    "note: %s: this system's control raises no event 0x%04lx itself "
+                    "(Windows's does)\n",
+                    change.name, static_cast<unsigned long>(change.event));
             }
         }
     }
@@ -440,8 +441,8 @@ TEST_F(ListObjectTest, NoEventTheSystemsControlRaisesIsRaisedAgain) {
 // its opening and closing as the system does for its own dialogs; a plain
 // form neither.
 TEST(DialogFormTest, ADialogFormHasTheDialogsRoleAndTellsItsStartAndEnd) {
-    TForm dialog({.caption = L"Dialog", .clientWidth = 200, .clientHeight = 80,
-                  .accessibleAsDialog = true});
+    TForm dialog(
+        {.caption = L"Dialog", .clientWidth = 200, .clientHeight = 80, .accessibleAsDialog = true});
     TForm plain({.caption = L"Plain", .clientWidth = 200, .clientHeight = 80});
     HeardEvents events(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND, OBJID_WINDOW);
     for (TForm* form : {&dialog, &plain}) {

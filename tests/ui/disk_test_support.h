@@ -107,7 +107,8 @@ class RememberedNetworkDrive {
         std::vector<NETRESOURCEW> entries(256);
         DWORD count = 0xFFFFFFFF;
         auto size = static_cast<DWORD>(entries.size() * sizeof(NETRESOURCEW));
-        while (!listed && WNetEnumResourceW(enumeration, &count, entries.data(), &size) == NO_ERROR) {
+        while (!listed &&
+               WNetEnumResourceW(enumeration, &count, entries.data(), &size) == NO_ERROR) {
             for (DWORD index = 0; index < count; ++index) {
                 const wchar_t* local = entries[index].lpLocalName;
                 listed = listed || (local && letter_ + L":" == local);

@@ -181,8 +181,8 @@ void ModalBoxWatcher::Loop() {
             GetWindowRect(box, &seen.rect);
             seen.owner = GetWindow(box, GW_OWNER);
             seen.rootOwner = GetAncestor(box, GA_ROOTOWNER);
-            seen.lastActivePopupOfRoot = PolledWithin(
-                [&] { return GetLastActivePopup(seen.rootOwner) == box; }, 3s);
+            seen.lastActivePopupOfRoot =
+                PolledWithin([&] { return GetLastActivePopup(seen.rootOwner) == box; }, 3s);
             EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&seen));
             if (HWND watched = watched_) {
                 seen.ownerWindowsEnabled = IsWindowEnabled(watched) != FALSE;
@@ -197,7 +197,6 @@ void ModalBoxWatcher::Loop() {
         std::this_thread::sleep_for(10ms);
     }
 }
-
 
 void ModalBoxWatcher::Answer(HWND box, SeenBox& seen) {
     const auto gone = [box] { return !IsWindow(box) || !IsWindowVisible(box); };
