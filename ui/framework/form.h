@@ -220,6 +220,10 @@ class TForm : public TWinControl {
     unique_hfont hintFont_;
     bool shownBefore_ = false;
     HWND lastFocus_ = nullptr;
+    // The control that took the focus on activation for the remembered one,
+    // which could not take it then (disabled while another window has its
+    // work); the remembered one stays remembered while the focus stays there.
+    HWND focusStandIn_ = nullptr;
     bool minimized_ = false;
     std::vector<HWND> outOfView_;
     TControl* defaultButton_ = nullptr;

@@ -93,15 +93,21 @@ void TForm::OnShown() {
 void TForm::OnActivate(WPARAM wParam) {
     if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus && IsChild(Handle(), focus)) {
+        // A form activated only for a moment (a box it owns closing over
+        // another form) keeps the control it had, not the stand-in.
+        const bool standingIn = focus && focus == focusStandIn_ && lastFocus_ &&
+                                IsWindow(lastFocus_) && IsChild(Handle(), lastFocus_);
+        if (focus && IsChild(Handle(), focus) && !standingIn) {
             lastFocus_ = focus;  // given back when the form is active again
         }
+        focusStandIn_ = nullptr;
         return;
     }
     if (HIWORD(wParam)) {
         return;  // minimised
     }
     RestoreFocus(lastFocus_);
+    focusStandIn_ = GetFocus() != lastFocus_ ? GetFocus() : nullptr;
     // The focus shows from the start, not only once a key has been pressed.
     SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
