@@ -8,9 +8,11 @@ namespace korvane {
 // The system's logical-drive mask: bit 0 = A ... bit 25 = Z; 0 when the query fails.
 std::uint32_t LogicalDriveMask();
 
-// The letters of the network drives the user's profile remembers (a subkey of
-// HKCU\Network per letter): Windows reconnects them at log-on, and until then
-// they are not in the logical-drive mask.
+// The letters of the network drives the user's profile remembers, as the
+// network's own enumeration of remembered connections gives them (mpr,
+// loaded from System32 on the first call): Windows reconnects them at log-on,
+// and until then they are not in the logical-drive mask. 0 when none is
+// remembered or the enumeration is not there.
 std::uint32_t RememberedNetworkDriveMask();
 
 // The letters that are not free for a new drive: the logical drives and the

@@ -25,6 +25,9 @@ constexpr wchar_t kSelectALine[] =
     L"Для удаления диска из системы выделите курсором мыши соответствующую диску строку!";
 constexpr wchar_t kLineNamesNoDrive[] = L"В этой строке нет имени диска: удалять нечего.";
 
+// What Windows shows for the program when the session is to end meanwhile.
+constexpr wchar_t kChangeUnderWayReason[] = L"Идёт создание или удаление диска";
+
 // How long subst may take to drop a drive.
 constexpr std::chrono::seconds kSubstLimit{10};
 
@@ -164,6 +167,16 @@ TForm1::TForm1(MainWindowServices services)
                 .modifiers = MOD_CONTROL,
                 .action = [this] { ReactiveLabel1Click(); },
                 .checked = [this] { return WideView(); }});
+}
+
+TForm1::ChangeInHand::ChangeInHand(TForm1& form) : form_(form) {
+    form_.changeUnderWay_ = true;
+    ShutdownBlockReasonCreate(form_.Handle(), kChangeUnderWayReason);
+}
+
+TForm1::ChangeInHand::~ChangeInHand() {
+    ShutdownBlockReasonDestroy(form_.Handle());
+    form_.changeUnderWay_ = false;
 }
 
 void TForm1::FormCreate() {

@@ -82,12 +82,14 @@ class TForm1 : public TForm {
     StartupChanges& Startup() { return *startup_; }
 
     // One change at a time: a creation or a removal (subst, the consent, the
-    // elevated run) is under way from its start until it is done.
+    // elevated run) is under way from its start until it is done. Meanwhile
+    // Windows, asked to end the session, shows the user why the program
+    // holds it up.
     bool ChangeUnderWay() const noexcept { return changeUnderWay_; }
     class ChangeInHand {
       public:
-        explicit ChangeInHand(TForm1& form) : form_(form) { form_.changeUnderWay_ = true; }
-        ~ChangeInHand() { form_.changeUnderWay_ = false; }
+        explicit ChangeInHand(TForm1& form);
+        ~ChangeInHand();
         ChangeInHand(const ChangeInHand&) = delete;
         ChangeInHand& operator=(const ChangeInHand&) = delete;
 

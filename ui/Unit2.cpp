@@ -108,7 +108,8 @@ TForm2::TForm2(std::wstring folder)
              .maximizeBox = false,
              .font = {.name = L"Arial", .height = -11, .bold = true, .charset = RUSSIAN_CHARSET},
              .color = clBtnFace,
-             .position = FormPosition::ScreenCenter}),
+             .position = FormPosition::ScreenCenter,
+             .accessibleAsDialog = true}),
       Label1(*this, {.control = {.bounds = {16, 16, 289, 14}, .caption = kFolderPrompt}}),
       // Named by the label above it, which a screen reader cannot tie to it.
       Edit1(
@@ -168,10 +169,13 @@ void TForm2::FormCloseQuery(bool& canClose) {
 void TForm2::BitBtn1Click() {
     std::optional<std::wstring> folder;
     {
-        // Modal to both windows: the browser disables its owner, the modal
-        // state the main window. Released before the refusal's box below.
-        ModalState modal(Handle());
-        folder = BrowseForFolder(Handle(), kBrowseTitle);
+        // Modal to both windows: the browser disables its owner, the main
+        // window, the modal state this one. Owned by the main window, it is
+        // what Windows brings back from the taskbar button or Alt+Tab (the
+        // main window's last active popup). Released before the refusal's
+        // box below.
+        ModalState modal(Form1->Handle());
+        folder = BrowseForFolder(Form1->Handle(), kBrowseTitle);
     }
     FocusPath();
     if (folder) {

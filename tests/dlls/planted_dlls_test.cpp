@@ -1,5 +1,5 @@
-// A copy of korvane.exe in a folder where a msimg32.dll and a uxtheme.dll have
-// been planted, started with the search order Windows has for DLLs that are
+// A copy of korvane.exe in a folder where a msimg32.dll, a uxtheme.dll and an
+// mpr.dll have been planted, started with the search order Windows has for DLLs that are
 // not KnownDLLs (the program's folder first; under Wine, WINEDLLOVERRIDES
 // "n,b" does the same). Neither the elevated entry point nor the window may
 // load a planted DLL. A control program that imports msimg32 does load its
@@ -27,7 +27,7 @@ using korvane::testing::BuiltFile;
 
 namespace {
 
-constexpr wchar_t kSearchOrder[] = L"msimg32,uxtheme=n,b";
+constexpr wchar_t kSearchOrder[] = L"msimg32,uxtheme,mpr=n,b";
 constexpr wchar_t kMainWindowTitle[] = L"Korvane v 2.0 Vista";
 constexpr DWORD kPollMs = 50;
 constexpr DWORD kStartLimitMs = 60000;
@@ -89,6 +89,7 @@ class PlantedDlls : public ::testing::Test {
         Copy(BuiltFile(CONTROL_PROGRAM_PATH), L"control_program.exe");
         Copy(BuiltFile(PLANTED_MSIMG32_PATH), L"msimg32.dll");
         Copy(BuiltFile(PLANTED_UXTHEME_PATH), L"uxtheme.dll");
+        Copy(BuiltFile(PLANTED_MPR_PATH), L"mpr.dll");
         // Wine takes it from the environment its processes start with, not
         // from a Windows environment block: CTest sets it for this test.
         wchar_t order[64] = {};
@@ -275,11 +276,12 @@ TEST_F(PlantedDlls, WindowLoadsNoPlantedDll) {
     const HWND window = WaitForWindow(kMainWindowTitle);
     ASSERT_NE(window, nullptr) << "the main window did not come up; planted DLLs loaded: "
                                << ::testing::PrintToString(Markers());
-    // The window is drawn with the common controls and the visual styles:
-    // both are loaded by now, from the system's folders.
+    // The window is drawn with the common controls and the visual styles, and
+    // its free names leave out the remembered network drives: all three are
+    // loaded by now, from the system's folders.
     const std::vector<std::wstring> modules = LoadedModules();
     const std::wstring ownFolder = Lower(folder_) + L"\\";
-    for (const wchar_t* library : {L"\\comctl32.dll", L"\\uxtheme.dll"}) {
+    for (const wchar_t* library : {L"\\comctl32.dll", L"\\uxtheme.dll", L"\\mpr.dll"}) {
         EXPECT_TRUE(std::any_of(modules.begin(), modules.end(),
                                 [&](const std::wstring& file) { return file.ends_with(library); }))
             << ::testing::PrintToString(library) << " is not loaded";

@@ -1,17 +1,25 @@
 // The objects screen readers are handed, in the program's own process: one
 // held after its control or form has gone answers only errors, and none
-// answers on another thread than its window's. (What a client in another
-// process sees of the three windows is tests/a11y.)
+// answers on another thread than its window's; a list's hit test and
+// selection of items; and which events the program leaves to the system's
+// own controls. (What a client in another process sees of the three windows
+// is tests/a11y.)
 #include <windows.h>
 #include <oleacc.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "ui/controls/check_list_box.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/label.h"
+#include "ui/controls/memo.h"
 #include "ui/framework/form.h"
 #include "ui_test_support.h"
 
@@ -105,6 +113,357 @@ TEST_F(AccessibleObjectTest, AnObjectAnswersOnlyOnItsWindowsThread) {
     EXPECT_EQ(form->get_accName(Id(CHILDID_SELF), &name), S_OK);
     SysFreeString(name);
     form->Release();
+}
+
+// A form with the lists and text boxes of the windows, each beside a plain
+// system control of the same class for comparison.
+class ListsForm : public TForm {
+  public:
+    ListsForm()
+        : TForm({.caption = L"Lists", .clientWidth = 320, .clientHeight = 200}),
+          Names(*this, {.control = {.bounds = {8, 8, 60, 150}, .tabOrder = 0},
+                        .sorted = true,
+                        .itemHeight = 14}),
+          Letters(*this, {.control = {.bounds = {80, 8, 60, 150}, .tabOrder = 1},
+                          .sorted = true,
+                          .itemHeight = 14}),
+          Letter(*this, {.control = {.bounds = {160, 8, 60, 22}, .tabOrder = 2}, .readOnly = true}),
+          Listing(*this,
+                  {.control = {.bounds = {160, 40, 150, 60}, .tabOrder = 3}, .readOnly = true}) {}
+
+    TCheckListBox Names;
+    TListBox Letters;
+    TEdit Letter;
+    TMemo Listing;
+};
+
+// What Windows documents of LB_ITEMFROMPOINT, standing in for Wine's list,
+// which tells a point below the last item by the high word: anywhere in the
+// client area, the nearest item, high word 0.
+class NearestItemFromPoint {
+  public:
+    explicit NearestItemFromPoint(HWND list)
+        : list_(list),
+          previous_(reinterpret_cast<WNDPROC>(
+              SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)))) {
+        SetPropW(list, kPrevious, reinterpret_cast<HANDLE>(previous_));
+    }
+    ~NearestItemFromPoint() {
+        SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        RemovePropW(list_, kPrevious);
+    }
+    NearestItemFromPoint(const NearestItemFromPoint&) = delete;
+    NearestItemFromPoint& operator=(const NearestItemFromPoint&) = delete;
+
+  private:
+    static constexpr wchar_t kPrevious[] = L"korvane-test-previous-proc";
+    static LRESULT CALLBACK Proc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+        const auto previous = reinterpret_cast<WNDPROC>(GetPropW(list, kPrevious));
+        if (message == LB_ITEMFROMPOINT) {
+            const auto count = static_cast<int>(CallWindowProcW(previous, list, LB_GETCOUNT, 0, 0));
+            const auto top =
+                static_cast<int>(CallWindowProcW(previous, list, LB_GETTOPINDEX, 0, 0));
+            const auto height =
+                static_cast<int>(CallWindowProcW(previous, list, LB_GETITEMHEIGHT, 0, 0));
+            const int y = static_cast<short>(HIWORD(lParam));
+            int index = top + (height > 0 ? y / height : 0);
+            index = index >= count ? count - 1 : index < 0 ? 0 : index;
+            return MAKELRESULT(index, 0);
+        }
+        return CallWindowProcW(previous, list, message, wParam, lParam);
+    }
+    HWND list_;
+    WNDPROC previous_;
+};
+
+class ListObjectTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form_ = std::make_unique<ListsForm>();
+        for (const wchar_t* name : {L"E", L"F", L"G"}) {
+            form_->Names.AddItem(name);
+            form_->Letters.AddItem(name);
+        }
+        form_->Show();
+        ASSERT_TRUE(PumpUntil([this] {
+            return form_->Names.WindowIfMade() && form_->Letters.WindowIfMade() &&
+                   form_->Listing.WindowIfMade();
+        }));
+        form_->Names.OnClick = [this] { ++clicks_; };
+    }
+    void TearDown() override {
+        if (names_) {
+            names_->Release();
+        }
+    }
+
+    IAccessible* Names() {
+        if (!names_) {
+            names_ = ClientObject(form_->Names.WindowIfMade());
+        }
+        return names_;
+    }
+    // The point on the screen at (x, y) of a list's client area.
+    static POINT OnScreen(const TControl& list, int x, int y) {
+        POINT point{x, y};
+        ClientToScreen(list.WindowIfMade(), &point);
+        return point;
+    }
+    static RECT ItemRect(const TControl& list, int index) {
+        RECT item{};
+        SendMessageW(list.WindowIfMade(), LB_GETITEMRECT, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&item));
+        return item;
+    }
+    long HitTest(POINT point) {
+        VARIANT child{};
+        EXPECT_EQ(Names()->accHitTest(point.x, point.y, &child), S_OK);
+        return child.vt == VT_I4 ? child.lVal : -1;
+    }
+    long StateOf(long id) {
+        VARIANT state{};
+        EXPECT_EQ(Names()->get_accState(Id(id), &state), S_OK);
+        return state.lVal;
+    }
+
+    std::unique_ptr<ListsForm> form_;
+    IAccessible* names_ = nullptr;
+    int clicks_ = 0;
+};
+
+TEST_F(ListObjectTest, AHitTestTakesAnItemOnlyInsideItsRectangle) {
+    const RECT last = ItemRect(form_->Names, 2);
+    const POINT onItem = OnScreen(form_->Names, (last.left + last.right) / 2, last.bottom - 2);
+    const POINT belowItems = OnScreen(form_->Names, (last.left + last.right) / 2, last.bottom + 20);
+    const POINT tickBelowItems = {last.left + 4, last.bottom + 20};
+    EXPECT_EQ(HitTest(onItem), 3);
+    EXPECT_EQ(HitTest(belowItems), CHILDID_SELF) << "blank space is the list itself";
+
+    // The same where the list answers as Windows documents: the nearest item
+    // for any point of its client area.
+    const NearestItemFromPoint windowsList(form_->Names.WindowIfMade());
+    EXPECT_EQ(HitTest(onItem), 3);
+    EXPECT_EQ(HitTest(belowItems), CHILDID_SELF) << "the nearest item taken for the point";
+    // Nor does a press in the tick column below the last item tick it.
+    ClickAt(form_->Names.WindowIfMade(), tickBelowItems);
+    EXPECT_FALSE(form_->Names.Checked(2)) << "a press below the last item ticked it";
+    ClickAt(form_->Names.WindowIfMade(), {last.left + 4, (last.top + last.bottom) / 2});
+    EXPECT_TRUE(form_->Names.Checked(2)) << "a press on its box ticks it";
+}
+
+TEST_F(ListObjectTest, SelectingAnItemMovesTheCaretAndTheSelectionAndTicksNothing) {
+    struct Case {
+        const char* name;
+        long flags;
+        long item;  // child id
+        bool focused;
+    };
+    const Case cases[] = {
+        {"take the selection", SELFLAG_TAKESELECTION, 2, false},
+        {"take the focus and the selection", SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, 3, true},
+        {"take the focus", SELFLAG_TAKEFOCUS, 1, true},
+    };
+    SetFocus(form_->Letter.WindowIfMade());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Names()->accSelect(c.flags, Id(c.item)), S_OK);
+        EXPECT_EQ(form_->Names.ItemIndex(), c.item - 1);
+        EXPECT_EQ(SendMessageW(form_->Names.WindowIfMade(), LB_GETCARETINDEX, 0, 0), c.item - 1);
+        EXPECT_TRUE(StateOf(c.item) & STATE_SYSTEM_SELECTED);
+        if (c.focused) {
+            EXPECT_EQ(GetFocus(), form_->Names.WindowIfMade());
+            EXPECT_TRUE(StateOf(c.item) & STATE_SYSTEM_FOCUSED);
+        }
+        for (int index = 0; index < 3; ++index) {
+            EXPECT_FALSE(form_->Names.Checked(index)) << "ticked " << index;
+        }
+    }
+    EXPECT_EQ(clicks_, 0) << "a selection made for a client is no click";
+
+    // Forms the list cannot take, and a list the user cannot use now.
+    EXPECT_EQ(Names()->accSelect(SELFLAG_ADDSELECTION, Id(2)), E_INVALIDARG);
+    EXPECT_EQ(Names()->accSelect(SELFLAG_TAKESELECTION, Id(4)), E_INVALIDARG);
+    EXPECT_EQ(Names()->accSelect(SELFLAG_TAKESELECTION, Id(CHILDID_SELF)), DISP_E_MEMBERNOTFOUND);
+    form_->Names.SetEnabled(false);
+    EXPECT_EQ(Names()->accSelect(SELFLAG_TAKESELECTION, Id(2)), E_FAIL);
+    EXPECT_EQ(form_->Names.ItemIndex(), 0);
+}
+
+// The events of the program's process, as an out-of-context client hears
+// them: how many of each kind for each window, of one kind of object.
+class HeardEvents {
+  public:
+    explicit HeardEvents(DWORD first = EVENT_OBJECT_FOCUS, DWORD last = EVENT_OBJECT_VALUECHANGE,
+                         LONG object = OBJID_CLIENT)
+        : object_(object) {
+        listening_ = this;
+        hook_ = SetWinEventHook(first, last, nullptr, Heard, GetCurrentProcessId(), 0,
+                                WINEVENT_OUTOFCONTEXT);
+        EXPECT_NE(hook_, nullptr);
+    }
+    ~HeardEvents() {
+        UnhookWinEvent(hook_);
+        listening_ = nullptr;
+    }
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+
+    // How many of an event for a window's client area since the last call,
+    // once all sent so far have come.
+    int Count(HWND window, DWORD event) {
+        PumpUntil([] { return false; }, 200ms);
+        return heard_[{window, event}];
+    }
+    void Clear() {
+        PumpUntil([] { return false; }, 200ms);
+        heard_.clear();
+    }
+
+  private:
+    static void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD,
+                               DWORD) {
+        if (listening_ && object == listening_->object_) {
+            ++listening_->heard_[{window, event}];
+        }
+    }
+    static inline HeardEvents* listening_ = nullptr;
+    LONG object_;
+    HWINEVENTHOOK hook_ = nullptr;
+    std::map<std::pair<HWND, DWORD>, int> heard_;
+};
+
+// The system's list box tells of its items' focus and selection, the edit of
+// its value (on Windows; Wine's controls raise none of these): a client must
+// hear each once, not once from the system and again from the program. A
+// plain system control beside each, given the same change, shows how many
+// the system raises itself. The tick, which only the program knows, is told.
+TEST_F(ListObjectTest, NoEventTheSystemsControlRaisesIsRaisedAgain) {
+    HWND plainList = CreateWindowExW(0, L"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 8,
+                                     160, 60, 30, form_->Handle(), nullptr, nullptr, nullptr);
+    HWND plainEdit = CreateWindowExW(0, L"EDIT", nullptr, WS_CHILD | WS_VISIBLE | ES_READONLY, 80,
+                                     160, 60, 22, form_->Handle(), nullptr, nullptr, nullptr);
+    HWND plainMemo =
+        CreateWindowExW(0, L"EDIT", nullptr, WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY,
+                        160, 110, 150, 40, form_->Handle(), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(plainList && plainEdit && plainMemo);
+    for (const wchar_t* name : {L"E", L"F", L"G"}) {
+        SendMessageW(plainList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    }
+    HWND names = form_->Names.WindowIfMade();
+    HWND letters = form_->Letters.WindowIfMade();
+    HeardEvents events;
+
+    struct Change {
+        const char* name;
+        std::vector<std::pair<HWND, HWND>> windows;  // the program's, the plain one
+        DWORD event;
+        std::function<void(HWND window, bool program)> make;
+    };
+    const Change changes[] = {
+        {"the focus into a list",
+         {{names, plainList}, {letters, plainList}},
+         EVENT_OBJECT_FOCUS,
+         [](HWND window, bool) { SetFocus(window); }},
+        {"an arrow key in a list",
+         {{names, plainList}, {letters, plainList}},
+         EVENT_OBJECT_SELECTION,
+         [](HWND window, bool) {
+             SetFocus(window);
+             SendMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
+         }},
+        {"an arrow key moves the focused item",
+         {{names, plainList}, {letters, plainList}},
+         EVENT_OBJECT_FOCUS,
+         [](HWND window, bool) { SendMessageW(window, WM_KEYDOWN, VK_DOWN, 0); }},
+        {"the program selects an item",
+         {{names, plainList}, {letters, plainList}},
+         EVENT_OBJECT_SELECTION,
+         [this](HWND window, bool program) {
+             if (!program) {
+                 SendMessageW(window, LB_SETCURSEL, 0, 0);
+             } else if (window == form_->Names.WindowIfMade()) {
+                 form_->Names.SetItemIndex(0);
+             } else {
+                 form_->Letters.SetItemIndex(0);
+             }
+         }},
+        {"the program sets a text box's text",
+         {{form_->Letter.WindowIfMade(), plainEdit}},
+         EVENT_OBJECT_VALUECHANGE,
+         [this](HWND window, bool program) {
+             if (program) {
+                 form_->Letter.SetText(L"    E");
+             } else {
+                 SetWindowTextW(window, L"    E");
+             }
+         }},
+        {"the program adds a line to a listing",
+         {{form_->Listing.WindowIfMade(), plainMemo}},
+         EVENT_OBJECT_VALUECHANGE,
+         [this](HWND window, bool program) {
+             if (program) {
+                 form_->Listing.AppendLine(L"  E  <=>  C:\\data");
+             } else {
+                 SendMessageW(window, EM_SETSEL, 0, 0);
+                 SendMessageW(window, EM_REPLACESEL, FALSE,
+                              reinterpret_cast<LPARAM>(L"  E  <=>  C:\\data\r\n"));
+             }
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        for (const auto& [program, plain] : change.windows) {
+            events.Clear();
+            change.make(plain, false);
+            const int bySystem = events.Count(plain, change.event);
+            change.make(program, true);
+            const int heard = events.Count(program, change.event);
+            EXPECT_EQ(heard, bySystem) << "the system raised " << bySystem;
+            if (bySystem == 0) {
+                std::printf(
+                    "note: %s: this system's control raises no event 0x%04lx itself "
+                    "(Windows's does)\n",
+                    change.name, static_cast<unsigned long>(change.event));
+            }
+        }
+    }
+
+    // What only the program knows is told: a tick.
+    events.Clear();
+    form_->Names.SetChecked(1, true);
+    EXPECT_EQ(events.Count(names, EVENT_OBJECT_STATECHANGE), 1);
+    DestroyWindow(plainList);
+    DestroyWindow(plainEdit);
+    DestroyWindow(plainMemo);
+}
+
+// A form that is a dialog to screen readers has the dialog's role and tells
+// its opening and closing as the system does for its own dialogs; a plain
+// form neither.
+TEST(DialogFormTest, ADialogFormHasTheDialogsRoleAndTellsItsStartAndEnd) {
+    TForm dialog(
+        {.caption = L"Dialog", .clientWidth = 200, .clientHeight = 80, .accessibleAsDialog = true});
+    TForm plain({.caption = L"Plain", .clientWidth = 200, .clientHeight = 80});
+    HeardEvents events(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND, OBJID_WINDOW);
+    for (TForm* form : {&dialog, &plain}) {
+        form->Show();
+        form->Hide();
+    }
+    EXPECT_EQ(events.Count(dialog.Handle(), EVENT_SYSTEM_DIALOGSTART), 1);
+    EXPECT_EQ(events.Count(dialog.Handle(), EVENT_SYSTEM_DIALOGEND), 1);
+    EXPECT_EQ(events.Count(plain.Handle(), EVENT_SYSTEM_DIALOGSTART), 0);
+    EXPECT_EQ(events.Count(plain.Handle(), EVENT_SYSTEM_DIALOGEND), 0);
+
+    const std::pair<TForm*, long> roles[] = {{&dialog, ROLE_SYSTEM_DIALOG},
+                                             {&plain, ROLE_SYSTEM_CLIENT}};
+    for (const auto& [form, role] : roles) {
+        IAccessible* object = ClientObject(form->Handle());
+        ASSERT_NE(object, nullptr);
+        VARIANT found{};
+        EXPECT_EQ(object->get_accRole(Id(CHILDID_SELF), &found), S_OK);
+        EXPECT_EQ(found.lVal, role);
+        object->Release();
+    }
 }
 
 }  // namespace

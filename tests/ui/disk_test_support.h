@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winnetwk.h>
 
 #include <filesystem>
 #include <string>
@@ -57,13 +58,20 @@ inline void Press(const TControl& button) {
     ClickAt(button.Handle(), ClientCentre(button.Handle()));
 }
 
-// A network drive the user's profile remembers but has not reconnected: the
-// key Windows keeps for it under HKCU\Network, named by its letter. Removed
-// again at the end, with HKCU\Network when the test made it.
+// A network drive the user's profile remembers but has not reconnected.
+// The documented way to remember one (WNetAddConnection2 with
+// CONNECT_UPDATE_PROFILE, as "net use /persistent:yes" does) needs a share
+// that answers, which a test has not; so the test writes the record Windows
+// keeps of such a drive in the profile, under HKCU\Network, named by its
+// letter. The program reads the remembered drives only through the network's
+// enumeration (WNetOpenEnum with RESOURCE_REMEMBERED), and Listed() says
+// whether that lists this one: Wine 8's mpr has no network provider and
+// answers ERROR_NO_NETWORK, so under Wine it lists none and a test can only
+// say so. Removed again at the end, with HKCU\Network when the test made it.
 class RememberedNetworkDrive {
   public:
     explicit RememberedNetworkDrive(const std::wstring& letter)
-        : key_(std::wstring(kNetwork) + L"\\" + letter) {
+        : letter_(letter), key_(std::wstring(kNetwork) + L"\\" + letter) {
         unique_hkey network;
         madeNetwork_ =
             RegOpenKeyExW(HKEY_CURRENT_USER, kNetwork, 0, KEY_READ, network.put()) != ERROR_SUCCESS;
@@ -73,13 +81,11 @@ class RememberedNetworkDrive {
                                   nullptr, key.put(), &disposition),
                   ERROR_SUCCESS);
         EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY)) << "remembered already";
-        const std::wstring remotePath = L"\\\\korvane-server\\share";
-        RegSetValueExW(key.get(), L"RemotePath", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(remotePath.c_str()),
-                       static_cast<DWORD>((remotePath.size() + 1) * sizeof(wchar_t)));
-        const DWORD diskDrive = 1;
-        RegSetValueExW(key.get(), L"ConnectionType", 0, REG_DWORD,
-                       reinterpret_cast<const BYTE*>(&diskDrive), sizeof diskDrive);
+        PutText(key.get(), L"RemotePath", L"\\\\korvane-server\\share");
+        PutText(key.get(), L"ProviderName", L"Microsoft Windows Network");
+        PutText(key.get(), L"UserName", L"");
+        PutNumber(key.get(), L"ProviderType", 0x20000);  // WNNC_NET_LANMAN
+        PutNumber(key.get(), L"ConnectionType", 1);      // a disk
     }
     ~RememberedNetworkDrive() {
         EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str()), ERROR_SUCCESS);
@@ -90,8 +96,45 @@ class RememberedNetworkDrive {
     RememberedNetworkDrive(const RememberedNetworkDrive&) = delete;
     RememberedNetworkDrive& operator=(const RememberedNetworkDrive&) = delete;
 
+    // Whether the system's enumeration of remembered connections lists it.
+    bool Listed() const {
+        HANDLE enumeration = nullptr;
+        if (WNetOpenEnumW(RESOURCE_REMEMBERED, RESOURCETYPE_DISK, 0, nullptr, &enumeration) !=
+            NO_ERROR) {
+            return false;
+        }
+        bool listed = false;
+        std::vector<NETRESOURCEW> entries(256);
+        DWORD count = 0xFFFFFFFF;
+        auto size = static_cast<DWORD>(entries.size() * sizeof(NETRESOURCEW));
+        while (!listed &&
+               WNetEnumResourceW(enumeration, &count, entries.data(), &size) == NO_ERROR) {
+            for (DWORD index = 0; index < count; ++index) {
+                const wchar_t* local = entries[index].lpLocalName;
+                listed = listed || (local && letter_ + L":" == local);
+            }
+            count = 0xFFFFFFFF;
+            size = static_cast<DWORD>(entries.size() * sizeof(NETRESOURCEW));
+        }
+        WNetCloseEnum(enumeration);
+        return listed;
+    }
+    static constexpr char kNotListedHere[] =
+        "this system's network lists no remembered drive (Wine 8's mpr has no network "
+        "provider: WNetOpenEnum answers ERROR_NO_NETWORK); checked on Windows only";
+
   private:
+    static void PutText(HKEY key, const wchar_t* name, const std::wstring& text) {
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    static void PutNumber(HKEY key, const wchar_t* name, DWORD number) {
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                       sizeof number);
+    }
+
     static constexpr wchar_t kNetwork[] = L"Network";
+    std::wstring letter_;
     std::wstring key_;
     bool madeNetwork_ = false;
 };

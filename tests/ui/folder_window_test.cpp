@@ -488,6 +488,10 @@ TEST_F(FolderWindowTest, ANetworkDriveRememberedSinceTheStartTakesItsLetter) {
     TickName(name);
     TypeInto(Form2->Edit1.Handle(), folder);
     RememberedNetworkDrive remembered(name);
+    if (!remembered.Listed()) {
+        Press(Form2->BitBtn3);
+        GTEST_SKIP() << RememberedNetworkDrive::kNotListedHere;
+    }
     Press(Form2->BitBtn2);
     ExpectOneBox(L"Диск " + name +
                  L": уже есть в системе — эту букву занял другой диск. Выберите другое имя "
@@ -716,6 +720,9 @@ class BrowserDriver {
     }
 
     bool found = false;
+    // Owned by the main window and its last active popup: what Windows brings
+    // back from the taskbar button or Alt+Tab.
+    bool lastActivePopupOfMainWindow = false;
     bool mainWindowEnabled = true;
     bool folderWindowEnabled = true;
     std::vector<std::wstring> texts;
@@ -729,7 +736,7 @@ class BrowserDriver {
     void Drive(const std::function<void(HWND)>& act) {
         HWND browser = nullptr;
         for (int tries = 0; tries < 1000 && !browser; ++tries) {
-            browser = FindFolderBrowser(uiThread_, folderWindow_);
+            browser = FindFolderBrowser(uiThread_, mainWindow_);
             if (!browser) {
                 Sleep(10);
             }
@@ -738,6 +745,12 @@ class BrowserDriver {
             return;
         }
         found = true;
+        for (int tries = 0; tries < 300 && !lastActivePopupOfMainWindow; ++tries) {
+            lastActivePopupOfMainWindow = GetLastActivePopup(mainWindow_) == browser;
+            if (!lastActivePopupOfMainWindow) {
+                Sleep(10);
+            }
+        }
         mainWindowEnabled = IsWindowEnabled(mainWindow_) != FALSE;
         folderWindowEnabled = IsWindowEnabled(folderWindow_) != FALSE;
         EnumChildWindows(browser, ReadText, reinterpret_cast<LPARAM>(&texts));
@@ -816,7 +829,8 @@ TEST_F(FolderBrowserTest, AConfirmedChoiceReplacesThePathAndTheFolderWindowIsAct
     Press(Form2->BitBtn1);
     driver.Join();
 
-    ASSERT_TRUE(driver.found) << "no browser owned by the folder window";
+    ASSERT_TRUE(driver.found) << "no browser owned by the main window";
+    EXPECT_TRUE(driver.lastActivePopupOfMainWindow);
     EXPECT_FALSE(driver.mainWindowEnabled) << "modal to the main window";
     EXPECT_FALSE(driver.folderWindowEnabled) << "modal to the folder window";
     EXPECT_NE(std::find(driver.texts.begin(), driver.texts.end(), kBrowseTitle),

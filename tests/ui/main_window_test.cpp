@@ -190,6 +190,9 @@ TEST_F(MainWindowTest, TheListsAreFilledFromTheLogicalDriveMask) {
 TEST_F(MainWindowTest, ARememberedNetworkDrivesLetterIsNotOffered) {
     ASSERT_FALSE((GetLogicalDrives() >> (L'Q' - L'A')) & 1u) << "Q: must be absent here";
     RememberedNetworkDrive remembered(L"Q");
+    if (!remembered.Listed()) {
+        GTEST_SKIP() << RememberedNetworkDrive::kNotListedHere;
+    }
     // The real services, as the program makes its main window.
     Application->CreateForm(Form1, MainWindowServices{.elevate = elevator_.AsElevator()});
     std::vector<std::wstring> offered = RealFreeNames();

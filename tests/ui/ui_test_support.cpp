@@ -150,35 +150,6 @@ BOOL CALLBACK FirstButton(HWND child, LPARAM context) {
 
 }  // namespace
 
-void ModalBoxWatcher::Loop() {
-    std::set<HWND> handled;
-    while (!stop_) {
-        BoxSearch search{uiThread_, {}};
-        EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&search));
-        std::erase_if(handled, [](HWND box) { return !IsWindow(box); });
-        for (HWND box : search.boxes) {
-            if (!handled.insert(box).second) {
-                continue;
-            }
-            SeenBox seen;
-            seen.caption = WindowText(box);
-            GetWindowRect(box, &seen.rect);
-            seen.owner = GetWindow(box, GW_OWNER);
-            EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&seen));
-            if (HWND watched = watched_) {
-                seen.ownerWindowsEnabled = IsWindowEnabled(watched) != FALSE;
-            }
-            Answer(box, seen);
-            {
-                std::lock_guard lock(mutex_);
-                seen_.push_back(seen);
-            }
-            ++answered_;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
 namespace {
 
 // Polls from the watcher's thread, which handles no messages of the test's.
@@ -194,6 +165,38 @@ bool PolledWithin(const std::function<bool()>& done, std::chrono::milliseconds l
 }
 
 }  // namespace
+
+void ModalBoxWatcher::Loop() {
+    std::set<HWND> handled;
+    while (!stop_) {
+        BoxSearch search{uiThread_, {}};
+        EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&search));
+        std::erase_if(handled, [](HWND box) { return !IsWindow(box); });
+        for (HWND box : search.boxes) {
+            if (!handled.insert(box).second) {
+                continue;
+            }
+            SeenBox seen;
+            seen.caption = WindowText(box);
+            GetWindowRect(box, &seen.rect);
+            seen.owner = GetWindow(box, GW_OWNER);
+            seen.rootOwner = GetAncestor(box, GA_ROOTOWNER);
+            seen.lastActivePopupOfRoot =
+                PolledWithin([&] { return GetLastActivePopup(seen.rootOwner) == box; }, 3s);
+            EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&seen));
+            if (HWND watched = watched_) {
+                seen.ownerWindowsEnabled = IsWindowEnabled(watched) != FALSE;
+            }
+            Answer(box, seen);
+            {
+                std::lock_guard lock(mutex_);
+                seen_.push_back(seen);
+            }
+            ++answered_;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+}
 
 void ModalBoxWatcher::Answer(HWND box, SeenBox& seen) {
     const auto gone = [box] { return !IsWindow(box) || !IsWindowVisible(box); };

@@ -41,6 +41,11 @@ struct SeenBox {
     bool anyIcon = false;
     RECT rect{};
     HWND owner = nullptr;
+    // The first window of its chain of owners, and whether the box became
+    // that window's last active popup: the window Windows activates from the
+    // taskbar button and Alt+Tab.
+    HWND rootOwner = nullptr;
+    bool lastActivePopupOfRoot = false;
     bool ownerWindowsEnabled = true;  // whether a watched window could still be used meanwhile
     bool foreground = false;          // whether it became the foreground window
     bool dismissedByReturn = false;   // whether a real Return key press dismissed it

@@ -3,11 +3,15 @@
 // window activates the main window, each showing starts at the first control,
 // controls out of view take no keys, the secondary windows stay off the
 // taskbar without staying above the main window, minimised windows come back
-// restored when asked for and never keep the keyboard, and a double-click on a
-// label acts once.
+// restored when asked for and never keep the keyboard, a double-click on a
+// label acts once, and the end of the session waits for a change only as
+// long as it must, told why.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "core/error.h"
+#include "platform/handles.h"
 #include "ui/Unit3.h"
 #include "ui/framework/message_box.h"
 #include "disk_test_support.h"
@@ -55,7 +59,11 @@ class WindowMannersTest : public ApplicationTest {
     }
 };
 
-TEST_F(WindowMannersTest, AMessageBoxBelongsToTheActiveWindowAndGivesItsFocusBack) {
+// Whichever window asks, the box belongs to the main window: it is the main
+// window's last active popup, which Windows brings back from the taskbar
+// button and Alt+Tab. Dismissed, it gives the window the user worked in its
+// activation and focus back.
+TEST_F(WindowMannersTest, AMessageBoxBelongsToTheMainWindowAndGivesTheFocusBackWhereItWas) {
     CreateForms();
     ShowMainForm();
     struct Case {
@@ -89,8 +97,8 @@ TEST_F(WindowMannersTest, AMessageBoxBelongsToTheActiveWindowAndGivesItsFocusBac
         SCOPED_TRACE(c.name);
         TForm& form = c.open();
         ASSERT_TRUE(PumpUntil([&] { return Active(form) && Focused(c.focused()); }));
-        // Every other visible window must be out of reach while the box is up.
-        boxes_->Watch(&form == Form1 ? Form3->Handle() : Form1->Handle());
+        // The window the user worked in must be out of reach while the box is up.
+        boxes_->Watch(&form == Form1 ? Form3->Handle() : form.Handle());
         if (c.errorBox) {
             ShowErrorBox(L"Failed to set data for 'G'");
         } else {
@@ -98,7 +106,8 @@ TEST_F(WindowMannersTest, AMessageBoxBelongsToTheActiveWindowAndGivesItsFocusBac
         }
         const auto boxes = boxes_->Take();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].owner, form.Handle());
+        EXPECT_EQ(boxes[0].owner, Form1->Handle());
+        EXPECT_TRUE(boxes[0].lastActivePopupOfRoot) << "not the main window's last active popup";
         EXPECT_EQ(boxes[0].caption, L"Korvane v 2.0 Vista");
         if (&form != Form1 || Form3->Visible()) {
             EXPECT_FALSE(boxes[0].ownerWindowsEnabled) << "another window stayed usable";
@@ -127,6 +136,7 @@ TEST_F(WindowMannersTest, TheRemoveButtonsWarningGivesTheFocusBackToTheButton) {
     const auto boxes = boxes_->Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].owner, Form1->Handle());
+    EXPECT_TRUE(boxes[0].lastActivePopupOfRoot);
     EXPECT_TRUE(PumpUntil([] { return Active(*Form1) && Focused(Form1->BitBtn1); }));
 }
 
@@ -519,6 +529,54 @@ TEST_F(WindowMannersTest, ADoubleClickOnTheToggleSwitchesTheViewOnce) {
     ClickWithInput(toggle);
     EXPECT_EQ(Form1->Width(), narrow);
     EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L">>");
+}
+
+// Told to end the session during a change, Windows shows why the program
+// holds it up: the reason stands from the start of the change to its end.
+TEST_F(WindowMannersTest, AChangeUnderWayTellsWindowsWhyTheSessionWaits) {
+    CreateForms();
+    ShowMainForm();
+    using QueryFunction = BOOL(WINAPI*)(HWND, LPWSTR, DWORD*);
+    const auto query = reinterpret_cast<QueryFunction>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "ShutdownBlockReasonQuery")));
+    const auto reason = [&]() -> std::wstring {
+        wchar_t text[MAX_STR_BLOCKREASON] = {};
+        DWORD size = MAX_STR_BLOCKREASON;
+        return query(Form1->Handle(), text, &size) ? std::wstring(text) : std::wstring();
+    };
+    {
+        const TForm1::ChangeInHand change(*Form1);
+        EXPECT_TRUE(Form1->ChangeUnderWay());
+        if (query) {
+            EXPECT_EQ(reason(), L"Идёт создание или удаление диска");
+        }
+    }
+    EXPECT_FALSE(Form1->ChangeUnderWay());
+    if (!query) {
+        GTEST_SKIP() << "this system has no ShutdownBlockReasonQuery to read the reason back "
+                        "(Wine 8: its ShutdownBlockReasonCreate is a stub)";
+    }
+    EXPECT_EQ(reason(), L"") << "the reason outlived the change";
+}
+
+// The end of the session waits for what the program waits for (a subst, the
+// elevated run), but only within that wait's own limit.
+TEST_F(WindowMannersTest, TheEndOfTheSessionWaitsForAWaitOnlyWithinItsLimit) {
+    CreateForms();
+    ShowMainForm();
+    const unique_kernel_handle never(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    static HWND mainWindow;
+    static bool endAnswered;
+    mainWindow = Form1->Handle();
+    endAnswered = false;
+    // Windows sends the end of the session while the wait is under way.
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        SendMessageW(mainWindow, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        endAnswered = true;
+    });
+    EXPECT_FALSE(Application->WaitFor(never.get(), 700ms)) << "nothing signalled it";
+    EXPECT_TRUE(endAnswered) << "the end of the session was not answered within the wait";
 }
 
 }  // namespace

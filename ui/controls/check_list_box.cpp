@@ -88,13 +88,13 @@ LRESULT TCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
-            const LRESULT hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, lParam);
-            const int index = LOWORD(hit);
-            RECT item{};
-            if (HIWORD(hit) == 0 && SendMessageW(Handle(), LB_GETITEMRECT, index,
-                                                 reinterpret_cast<LPARAM>(&item)) != LB_ERR) {
-                const int x = GET_X_LPARAM(lParam);
-                if (x >= item.left && x < item.left + TickColumnWidth()) {
+            // Only a press on an item: below the last one there is no box.
+            const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (const int index = ItemAtPoint(point); index >= 0) {
+                RECT item{};
+                SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index),
+                             reinterpret_cast<LPARAM>(&item));
+                if (point.x < item.left + TickColumnWidth()) {
                     Toggle(index);  // before the selection and its click event
                 }
             }

@@ -24,6 +24,10 @@ class TEdit : public TControl {
     long AccessibleRole() const override;
     long AccessibleState() const override;
     std::optional<std::wstring> AccessibleValue() const override { return Text(); }
+    // The system's edit tells of its value changes itself.
+    bool SystemRaises(DWORD event) const noexcept override {
+        return event == EVENT_OBJECT_VALUECHANGE;
+    }
 
     // The user changed the text.
     std::function<void()> OnChange;

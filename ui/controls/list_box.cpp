@@ -82,25 +82,10 @@ int TListBox::ItemIndex() const {
 
 void TListBox::SetItemIndex(int index) {
     SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    NotifySelectionMoved();
 }
 
-void TListBox::NotifySelectionMoved() {
-    // Not every system's list tells these itself; a client hearing one twice
-    // finds the same item both times.
-    if (const int selected = ItemIndex(); selected >= 0) {
-        NotifyAccessible(EVENT_OBJECT_SELECTION, selected);
-    }
-    NotifyFocusedItem();
-}
-
-void TListBox::NotifyFocusedItem() {
-    if (GetFocus() == WindowIfMade()) {
-        const auto caret = static_cast<int>(SendMessageW(WindowIfMade(), LB_GETCARETINDEX, 0, 0));
-        if (caret >= 0 && caret < Count()) {
-            NotifyAccessible(EVENT_OBJECT_FOCUS, caret);
-        }
-    }
+bool TListBox::SystemRaises(DWORD event) const noexcept {
+    return event == EVENT_OBJECT_FOCUS || event == EVENT_OBJECT_SELECTION;
 }
 
 long TListBox::AccessibleRole() const {
@@ -138,14 +123,52 @@ AccessibleItem TListBox::AccessibleItemAt(int index) const {
     return item;
 }
 
+bool TListBox::SelectAccessibleItem(int index, bool takeFocus, bool takeSelection) {
+    HWND window = WindowIfMade();
+    if (!window || index < 0 || index >= Count()) {
+        return false;
+    }
+    if (takeFocus) {
+        ::SetFocus(window);
+    }
+    // One item selected at a time: the caret is the selection, so taking
+    // either moves both, as an arrow key does. Nothing is clicked or ticked.
+    if (takeFocus || takeSelection) {
+        SetItemIndex(index);
+    }
+    return true;
+}
+
 int TListBox::AccessibleItemFromPoint(POINT screen) const {
     HWND window = WindowIfMade();
     if (!window) {
         return -1;
     }
     ScreenToClient(window, &screen);
-    const LRESULT hit = SendMessageW(window, LB_ITEMFROMPOINT, 0, MAKELPARAM(screen.x, screen.y));
-    return HIWORD(hit) == 0 ? LOWORD(hit) : -1;
+    return ItemAtPoint(screen);
+}
+
+int TListBox::ItemAtPoint(POINT client) const {
+    HWND window = WindowIfMade();
+    RECT area{};
+    if (!window || !GetClientRect(window, &area) || !PtInRect(&area, client)) {
+        return -1;
+    }
+    // Only the items in view, from the top one down to the first below the
+    // client area.
+    const auto top = static_cast<int>(SendMessageW(window, LB_GETTOPINDEX, 0, 0));
+    for (int index = top < 0 ? 0 : top, count = Count(); index < count; ++index) {
+        RECT item{};
+        if (SendMessageW(window, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                         reinterpret_cast<LPARAM>(&item)) == LB_ERR ||
+            item.top >= area.bottom) {
+            break;
+        }
+        if (PtInRect(&item, client)) {
+            return index;
+        }
+    }
+    return -1;
 }
 
 void TListBox::RaiseClick() {
@@ -168,7 +191,6 @@ LRESULT TListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 pressed_ = true;
             }
             if (ItemIndex() != before) {
-                NotifySelectionMoved();
                 RaiseClick();
             }
             return result;
@@ -183,11 +205,6 @@ LRESULT TListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wasPressed && Enabled() && PtInRect(&client, point)) {
                 RaiseClick();
             }
-            return result;
-        }
-        case WM_SETFOCUS: {
-            const LRESULT result = DefaultProc(message, wParam, lParam);
-            NotifyFocusedItem();  // the item with the focus, after the list itself
             return result;
         }
         case WM_CANCELMODE:

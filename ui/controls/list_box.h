@@ -32,11 +32,15 @@ class TListBox : public TControl {
     void ChangeDpi() override;
 
     // A list whose items are its children: selectable, the selected one and
-    // the one with the focus told as such.
+    // the one with the focus told as such. A point finds an item only inside
+    // that item's rectangle; blank space below the last one is the list.
+    // The system's list box tells of its items' focus and selection itself.
     long AccessibleRole() const override;
     int AccessibleItemCount() const override;
     AccessibleItem AccessibleItemAt(int index) const override;
+    bool SelectAccessibleItem(int index, bool takeFocus, bool takeSelection) override;
     int AccessibleItemFromPoint(POINT screen) const override;
+    bool SystemRaises(DWORD event) const noexcept override;
 
     // Raised when a mouse button is released over the list, when a press
     // moves the selection, and when a key moves the selection.
@@ -46,10 +50,9 @@ class TListBox : public TControl {
     void WindowMade() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void RaiseClick();
-    // Tells screen readers of the item now selected, and now focused while
-    // the list has the focus.
-    void NotifySelectionMoved();
-    void NotifyFocusedItem();
+    // The item whose rectangle holds a point of the client area; -1 when the
+    // point is on none (the list's own LB_ITEMFROMPOINT gives the nearest).
+    int ItemAtPoint(POINT client) const;
 
     // For lists that draw their items themselves.
     TListBox(TWinControl& parent, const ListBoxParams& params, DWORD extraStyle);

@@ -63,6 +63,10 @@ class TMemo : public TControl {
     long AccessibleRole() const override;
     long AccessibleState() const override;
     std::optional<std::wstring> AccessibleValue() const override { return Text(); }
+    // The system's edit tells of its value changes itself.
+    bool SystemRaises(DWORD event) const noexcept override {
+        return event == EVENT_OBJECT_VALUECHANGE;
+    }
 
     // A mouse click in the box, after it placed the caret; with keysPickLines
     // also the keyboard's moving the caret onto a line.

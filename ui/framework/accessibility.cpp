@@ -210,7 +210,7 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
         return NumberOf(child, role, [](const Target& target) {
             return target.item >= 0 ? target.Item().role
                    : target.control ? target.control->AccessibleRole()
-                                    : ROLE_SYSTEM_CLIENT;
+                                    : target.form->AccessibleRole();
         });
     }
 
@@ -311,8 +311,32 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
         return StringOf(child, action, [](const Target& target) { return target.Action(); });
     }
 
-    HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override {
-        return Answer([] { return DISP_E_MEMBERNOTFOUND; });
+    // A list's items take the focus and the selection; nothing else is
+    // selectable. Done at once: it opens nothing, so the client may read the
+    // new state as soon as the call returns.
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+        return Answer([&]() -> HRESULT {
+            const Target target = Resolve(child);
+            constexpr long kSupported = SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION;
+            if (!target.valid || (flags & ~kSupported) != 0) {
+                return E_INVALIDARG;
+            }
+            if (target.item < 0) {
+                return DISP_E_MEMBERNOTFOUND;
+            }
+            TControl& control = *target.control;
+            if (!IsWindowEnabled(control.Form().Handle()) || !control.Enabled() ||
+                !control.InView()) {
+                return E_FAIL;
+            }
+            if (flags == SELFLAG_NONE) {
+                return S_OK;  // asked to change nothing
+            }
+            return control.SelectAccessibleItem(target.item, flags & SELFLAG_TAKEFOCUS,
+                                                flags & SELFLAG_TAKESELECTION)
+                       ? S_OK
+                       : DISP_E_MEMBERNOTFOUND;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
@@ -626,7 +650,11 @@ void NotifyAccessibleEvent(TControl& control, DWORD event, int item) {
     if (!IsWinEventHookInstalled(event)) {
         return;  // nobody listens
     }
-    if (HWND window = control.WindowIfMade(); window && control.HasOwnAccessibleObject()) {
+    HWND window = control.WindowIfMade();
+    if (window && control.SystemRaises(event)) {
+        return;  // told by the system's control already
+    }
+    if (window && control.HasOwnAccessibleObject()) {
         NotifyWinEvent(event, window, OBJID_CLIENT, item >= 0 ? item + 1 : CHILDID_SELF);
         return;
     }

@@ -181,9 +181,10 @@ bool TApplication::WaitFor(HANDLE handle, std::chrono::milliseconds limit) {
 
 void TApplication::FinishWaitsBeforeEnd() {
     // The session ends once this returns: what is waited for gets its time,
-    // so that it is not cut off half-way by the end of the program.
+    // so that it is not cut off half-way by the end of the program. A wait
+    // without a limit of its own gets a bounded one here: the session must end.
     for (const Waiting& waiting : waiting_) {
-        DWORD limit = INFINITE;
+        auto limit = static_cast<DWORD>(kLongestWaitAtEnd.count());
         if (waiting.deadline) {
             const ULONGLONG now = GetTickCount64();
             limit = now >= waiting.deadline ? 0 : static_cast<DWORD>(waiting.deadline - now);

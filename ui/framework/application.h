@@ -141,6 +141,8 @@ class TApplication {
     };
 
     static constexpr std::chrono::milliseconds kActivationHold{3000};
+    // The longest the end of the session waits for a wait that has no limit.
+    static constexpr std::chrono::milliseconds kLongestWaitAtEnd{60000};
     static constexpr UINT kActivationCheck = 30;  // milliseconds
 
     std::wstring title_;

@@ -179,8 +179,20 @@ class TControl : public TWinControl {
     virtual int AccessibleItemCount() const { return 0; }
     virtual AccessibleItem AccessibleItemAt(int) const { return {}; }
     virtual void DoItemDefaultAction(int) {}
+    // Moves the focus (takeFocus) and the selection (takeSelection) to an
+    // item, as IAccessible::accSelect asks; false where the control's items
+    // cannot be selected.
+    virtual bool SelectAccessibleItem(int, bool /*takeFocus*/, bool /*takeSelection*/) {
+        return false;
+    }
     // The item at a point of the screen; -1 when none.
     virtual int AccessibleItemFromPoint(POINT) const { return -1; }
+    // Whether the system's own control in the window raises this event
+    // itself (a list box its items' focus and selection, an edit its value
+    // changes): the control then leaves it to the system, so that no client
+    // hears it twice. Only with the window made; before, nobody but the
+    // program can tell.
+    virtual bool SystemRaises(DWORD /*event*/) const noexcept { return false; }
     // The control's place on the screen, in device pixels.
     RECT ScreenRect() const;
     // Visible, in its parent's client area, on a visible window.

@@ -1,5 +1,7 @@
 #include "ui/framework/form.h"
 
+#include <oleacc.h>
+
 #include "ui/framework/application.h"
 #include "ui/framework/dpi.h"
 #include "ui/framework/form_internal.h"
@@ -68,6 +70,10 @@ TForm::~TForm() {
         SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);  // nothing reaches a dying form
     }
     window_.reset();
+}
+
+long TForm::AccessibleRole() const noexcept {
+    return params_.accessibleAsDialog ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
 }
 
 TForm* TForm::FromHandle(HWND window) noexcept {

@@ -29,6 +29,10 @@ struct FormParams {
     FontStyle font;
     TColor color = clBtnFace;
     FormPosition position = FormPosition::ScreenCenter;
+    // Screen readers take it for a dialog (and read its text as it opens)
+    // rather than for an application's plain window; its showing and hiding
+    // are told as a dialog's start and end.
+    bool accessibleAsDialog = false;
 };
 
 // Something the user can do wherever he is in a form: a key that works
@@ -53,6 +57,8 @@ class TForm : public TWinControl {
 
     TForm& Form() noexcept override { return *this; }
     static TForm* FromHandle(HWND window) noexcept;
+    // The role of its client area's object for screen readers.
+    long AccessibleRole() const noexcept;
 
     std::function<void()> OnCreate;
     std::function<void()> OnShow;
@@ -229,6 +235,10 @@ class TForm : public TWinControl {
     unique_hfont hintFont_;
     bool shownBefore_ = false;
     HWND lastFocus_ = nullptr;
+    // The control that took the focus on activation for the remembered one,
+    // which could not take it then (disabled while another window has its
+    // work); the remembered one stays remembered while the focus stays there.
+    HWND focusStandIn_ = nullptr;
     bool minimized_ = false;
     std::vector<HWND> outOfView_;
     TControl* defaultButton_ = nullptr;

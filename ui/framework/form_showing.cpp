@@ -39,6 +39,11 @@ void TForm::Show() {
     if (minimized) {
         FitToShowingMonitor();  // its place is known only now
     }
+    // A dialog made without the system's dialog functions says itself that it
+    // opened, as the system does for its own.
+    if (params_.accessibleAsDialog) {
+        NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, Handle(), OBJID_WINDOW, CHILDID_SELF);
+    }
 }
 
 void TForm::Hide() {
@@ -47,7 +52,10 @@ void TForm::Hide() {
     if (main) {
         SetActiveWindow(main->Handle());
     }
-    ShowWindow(Handle(), SW_HIDE);
+    const bool wasVisible = ShowWindow(Handle(), SW_HIDE) != FALSE;
+    if (wasVisible && params_.accessibleAsDialog) {
+        NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, Handle(), OBJID_WINDOW, CHILDID_SELF);
+    }
     // The keyboard focus of the display follows too, or the system may still
     // hand the activation to nobody once the hidden window loses it.
     if (main) {
@@ -86,16 +94,22 @@ void TForm::OnShown() {
 void TForm::OnActivate(WPARAM wParam) {
     if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        // The form itself when one of its graphic controls has the focus.
-        if (focus && (IsChild(Handle(), focus) || focus == Handle())) {
+        // A form activated only for a moment (a box it owns closing over
+        // another form) keeps the control it had, not the stand-in; the form
+        // itself counts when one of its graphic controls has the focus.
+        const bool standingIn = focus && focus == focusStandIn_ && lastFocus_ &&
+                                IsWindow(lastFocus_) && IsChild(Handle(), lastFocus_);
+        if (focus && (IsChild(Handle(), focus) || focus == Handle()) && !standingIn) {
             lastFocus_ = focus;  // given back when the form is active again
         }
+        focusStandIn_ = nullptr;
         return;
     }
     if (HIWORD(wParam)) {
         return;  // minimised
     }
     RestoreFocus(lastFocus_);
+    focusStandIn_ = GetFocus() != lastFocus_ ? GetFocus() : nullptr;
     // The focus shows from the start, not only once a key has been pressed.
     SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "ui/framework/application.h"
+#include "ui/framework/form.h"
 #include "ui/framework/modal_state.h"
 
 namespace korvane::ui {
@@ -14,10 +15,14 @@ std::wstring Title() {
 
 // Modal to every window of the program: the box disables its owner, the modal
 // state the others. Centred on the screen, as a box is. When it is dismissed
-// the owner is active again, the focus on the control that had it.
+// the window the user worked in is active again, the focus on the control
+// that had it.
 void ShowBox(const std::wstring& text, UINT icon) {
-    // The box belongs to the program's active window, or to the main window.
-    HWND owner = Application ? Application->ActiveFormHandle() : nullptr;
+    // The box belongs to the main window, whichever form asks: the window
+    // Windows brings back from the taskbar button or Alt+Tab is the main
+    // window's last active popup, which must be the box to answer.
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    HWND owner = main ? main->Handle() : nullptr;
     if (!owner) {
         MessageBoxW(nullptr, text.c_str(), Title().c_str(),
                     MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);

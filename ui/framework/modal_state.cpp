@@ -27,7 +27,7 @@ bool Usable(HWND window) {
 }  // namespace
 
 ModalState::ModalState(HWND boxOwner)
-    : active_(boxOwner ? boxOwner : GetActiveWindow()), focus_(GetFocus()) {
+    : active_(GetActiveWindow() ? GetActiveWindow() : boxOwner), focus_(GetFocus()) {
     // The thread's windows: the forms, and a shell dialog one of them shows.
     Disabling disabling{boxOwner, &disabled_};
     EnumThreadWindows(GetCurrentThreadId(), DisableWindow, reinterpret_cast<LPARAM>(&disabling));

@@ -21,6 +21,7 @@ namespace korvane::ui {
 class ModalState {
   public:
     // boxOwner: a window that the modal thing disables and enables itself.
+    // The window active now is active again afterwards (the owner when none is).
     explicit ModalState(HWND boxOwner = nullptr);
     ~ModalState() { Release(); }
     ModalState(const ModalState&) = delete;
