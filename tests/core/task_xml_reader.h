@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/fuzz_input.h"
+
 namespace korvane::testing {
 
 // Each element by its path from the root ("Task/Actions/Exec/Command") with
@@ -19,27 +21,6 @@ namespace korvane::testing {
 using TaskXmlFields = std::map<std::string, std::wstring>;
 
 namespace detail {
-
-inline std::wstring Utf16Of(const char* utf8, int length) {
-    std::wstring text;
-    for (int index = 0; index < length;) {
-        const auto lead = static_cast<std::uint8_t>(utf8[index]);
-        const int size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::uint32_t code = size == 1 ? lead : lead & (0x7F >> size);
-        for (int next = 1; next < size && index + next < length; ++next) {
-            code = (code << 6) | (static_cast<std::uint8_t>(utf8[index + next]) & 0x3F);
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            text += static_cast<wchar_t>(0xD800 + (code >> 10));
-            text += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            text += static_cast<wchar_t>(code);
-        }
-        index += size;
-    }
-    return text;
-}
 
 struct ReadState {
     std::vector<std::string> path;
@@ -66,8 +47,8 @@ inline void XMLCALL Start(void* data, const XML_Char* name, const XML_Char** att
     state.keys.push_back(key);
     for (int index = 0; attributes[index]; index += 2) {
         const std::string value = attributes[index + 1];
-        state.fields[key + "@" + attributes[index]] =
-            Utf16Of(value.data(), static_cast<int>(value.size()));
+        state.fields[key + "@" + attributes[index]] = korvane::fuzz::TextOfUtf8(
+            reinterpret_cast<const std::uint8_t*>(value.data()), value.size());
     }
 }
 
@@ -80,7 +61,8 @@ inline void XMLCALL End(void* data, const XML_Char*) {
 inline void XMLCALL Text(void* data, const XML_Char* text, int length) {
     auto& state = *static_cast<ReadState*>(data);
     if (!state.keys.empty()) {
-        state.fields[state.keys.back()] += Utf16Of(text, length);
+        state.fields[state.keys.back()] += korvane::fuzz::TextOfUtf8(
+            reinterpret_cast<const std::uint8_t*>(text), static_cast<std::size_t>(length));
     }
 }
 
