@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -37,7 +38,7 @@ LRESULT CALLBACK CountRelease(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void PressChord(std::initializer_list<WORD> keys) {
+void PressChord(const std::vector<WORD>& keys) {
     std::vector<INPUT> input;
     for (const WORD key : keys) {
         INPUT down{};
@@ -54,7 +55,7 @@ void PressChord(std::initializer_list<WORD> keys) {
     }
     // Done once the last release has been taken from the queue: injected
     // input may reach the queue only a moment after SendInput returns.
-    lastReleased = *keys.begin();
+    lastReleased = keys.front();
     releasesTaken = 0;
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CountRelease, nullptr, GetCurrentThreadId());
     SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
@@ -180,8 +181,8 @@ TEST_F(KeyboardTest, SpaceOnAFreeNameOpensTheFolderWindowForItAtOnceAndArrowsOpe
     const auto folderShown = [] { return Form2 != nullptr && Form2->Visible(); };
     struct Case {
         const char* name;
-        std::initializer_list<WORD> moves;  // pressed one after the other
-        int selected;                       // the name they leave selected
+        std::vector<WORD> moves;  // pressed one after the other
+        int selected;             // the name they leave selected
     };
     const int last = names.Count() - 1;
     const Case cases[] = {
@@ -243,7 +244,7 @@ TEST_F(KeyboardTest, TheLineWithTheCaretInTheListOfDrivesIsThePickedLine) {
 
     struct Move {
         const char* name;
-        std::initializer_list<WORD> keys;
+        std::vector<WORD> keys;
         int line;
     };
     const Move moves[] = {
@@ -315,7 +316,7 @@ TEST_F(KeyboardTest, TheAboutWindowsTabGoesOkWebLinkMailLinkOkAndALinkOpensWithE
 
     struct Step {
         const char* name;
-        std::initializer_list<WORD> keys;
+        std::vector<WORD> keys;
         const TControl* focused;
     };
     const Step steps[] = {
@@ -393,7 +394,7 @@ TEST_F(KeyboardTest, TheAboutWindowsTabGoesOkWebLinkMailLinkOkAndALinkOpensWithE
 
 TEST_F(KeyboardTest, OnlyTheKeysThemselvesAct) {
     Form1->ListBox1.SetFocus();
-    const std::pair<const char*, std::initializer_list<WORD>> others[] = {
+    const std::pair<const char*, std::vector<WORD>> others[] = {
         {"D alone", {'D'}},
         {"Ctrl+Shift+D", {VK_CONTROL, VK_SHIFT, 'D'}},
         {"Ctrl+Alt+D (AltGr+D)", {VK_CONTROL, VK_MENU, 'D'}},
