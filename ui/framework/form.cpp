@@ -46,10 +46,10 @@ void RegisterFormClass(WNDPROC procedure) {
 
 TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
     RegisterFormClass(StaticProc);
-    const bool byClient = params.clientWidth > 0 || params.clientHeight > 0;
-    designSize_ = byClient ? SIZE{params.clientWidth, params.clientHeight}
-                           : SIZE{params.width, params.height};
-    outerWidth_ = outerHeight_ = !byClient;
+    outerWidth_ = params.clientWidth <= 0;
+    outerHeight_ = params.clientHeight <= 0;
+    designSize_ = {outerWidth_ ? params.width : params.clientWidth,
+                   outerHeight_ ? params.height : params.clientHeight};
     // Forms after the first belong to the application's hidden window: no
     // taskbar button of their own, yet the main form can come in front of
     // them. The main form takes them along when it is minimised.

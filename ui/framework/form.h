@@ -16,7 +16,8 @@ enum class BorderStyle { Single, Sizeable };
 enum class FormPosition { AsDesigned, ScreenCenter };
 
 // How a form looks when it is made. Sizes are design pixels (96 DPI); give
-// either the client size or the outer size (frame included).
+// each of the width and the height either of the client area or outer (frame
+// included): a client size, when given, counts.
 struct FormParams {
     std::wstring caption;
     int clientWidth = 0;
