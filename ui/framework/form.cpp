@@ -55,9 +55,14 @@ TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
     // them. The main form takes them along when it is minimised.
     HWND owner = Application && Application->MainForm() ? Application->OwnerWindow() : nullptr;
     const SIZE size = DesignedSize(dpi_);
-    CreateWindowExW(kFormExStyle, kFormClass, params.caption.c_str(), FormStyle(params),
-                    CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, owner, nullptr,
-                    GetModuleHandleW(nullptr), this);
+    // A form to be centred is made there: its first showing then has nothing
+    // to move, unless its size changed meanwhile.
+    POINT place{CW_USEDEFAULT, CW_USEDEFAULT};
+    if (params.position == FormPosition::ScreenCenter) {
+        place = CenteredOnScreen(size);
+    }
+    CreateWindowExW(kFormExStyle, kFormClass, params.caption.c_str(), FormStyle(params), place.x,
+                    place.y, size.cx, size.cy, owner, nullptr, GetModuleHandleW(nullptr), this);
     FitToMonitor();
 }
 

@@ -166,6 +166,8 @@ class TForm : public TWinControl {
     void ApplyIcons();
     void FitToShowingMonitor();
     void CenterOnScreen();
+    // Where a window of this size stands centred on the primary monitor.
+    static POINT CenteredOnScreen(SIZE size);
     // Controls wholly outside the client area are hidden, so that no key
     // reaches them, and shown again once they are back in it; a control
     // still waiting for its window gets it once in view of a shown form.

@@ -124,11 +124,19 @@ void TForm::FitToShowingMonitor() {
     }
 }
 
+POINT TForm::CenteredOnScreen(SIZE size) {
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
+    return {std::max(left, 0), std::max(top, 0)};
+}
+
 void TForm::CenterOnScreen() {
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - Width()) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - Height()) / 2;
-    SetWindowPos(Handle(), nullptr, std::max(left, 0), std::max(top, 0), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT rect = WindowRectOf(Handle());
+    const POINT place = CenteredOnScreen({WidthOf(rect), HeightOf(rect)});
+    if (place.x != rect.left || place.y != rect.top) {
+        SetWindowPos(Handle(), nullptr, place.x, place.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void TForm::SetWidth(int width) {
