@@ -16,30 +16,14 @@ constexpr int kTickMargin = 2;
 
 TCheckListBox::TCheckListBox(TWinControl& parent, const ListBoxParams& params)
     : TListBox(parent, params, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS) {
-    // Opened without the window: a theme opened for it would also become the
-    // theme its border is drawn with.
-    theme_ = OpenTheme(nullptr, L"BUTTON", Form().Dpi());
-    if (theme_) {
-        // Every item starts unticked: that look is drawn while the form goes
-        // on making its windows.
-        preparedTick_ =
-            std::make_shared<TickPicture>(TickPicture{.state = CBS_UNCHECKEDNORMAL,
-                                                      .size = Scale(kTickBoxSize),
-                                                      .background = GetSysColor(COLOR_WINDOW)});
-        Form().Preparation().Start(
-            [tick = preparedTick_, theme = theme_.get()] { DrawTickPicture(theme, *tick); });
-    }
-}
-
-TCheckListBox::~TCheckListBox() {
-    Form().Preparation().Finish();  // the preparation draws with this list's theme
+    OpenTickTheme();
 }
 
 void TCheckListBox::OpenTickTheme() {
-    Form().Preparation().Finish();
-    preparedTick_.reset();
-    tickPictures_.clear();
+    // Opened without the window: a theme opened for it would also become the
+    // theme its border is drawn with.
     theme_ = OpenTheme(nullptr, L"BUTTON", Form().Dpi());
+    tickPictures_.clear();
 }
 
 void TCheckListBox::ChangeDpi() {
@@ -175,8 +159,9 @@ void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
         const int state = !enabled ? (checked ? CBS_CHECKEDDISABLED : CBS_UNCHECKEDDISABLED)
                                    : (checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL);
         const int size = box.right - box.left;
-        if (const TickPicture* tick = TickPictureFor(state, size, GetSysColor(COLOR_WINDOW))) {
-            BitBlt(dc, box.left, box.top, size, size, tick->picture.dc.get(), 0, 0, SRCCOPY);
+        if (const TickPicture* picture =
+                TickPictureFor(dc, state, size, GetSysColor(COLOR_WINDOW))) {
+            BitBlt(dc, box.left, box.top, size, size, picture->dc.get(), 0, 0, SRCCOPY);
         } else {
             uxtheme::DrawThemeBackground(theme_.get(), dc, BP_CHECKBOX, state, &box, nullptr);
         }
@@ -202,42 +187,38 @@ void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     }
 }
 
-void TCheckListBox::DrawTickPicture(HTHEME theme, TickPicture& tick) {
-    MemoryPicture picture = MakeMemoryPicture(tick.size, tick.size);
-    if (!picture.dc) {
-        return;
-    }
-    // The item's background under the box, as when drawn in place.
-    const RECT box{0, 0, tick.size, tick.size};
-    SetBkColor(picture.dc.get(), tick.background);
-    ExtTextOutW(picture.dc.get(), 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr);
-    if (SUCCEEDED(uxtheme::DrawThemeBackground(theme, picture.dc.get(), BP_CHECKBOX, tick.state,
-                                               &box, nullptr))) {
-        GdiFlush();
-        tick.picture = std::move(picture);
-    }
-}
-
-const TCheckListBox::TickPicture* TCheckListBox::TickPictureFor(int state, int size,
+const TCheckListBox::TickPicture* TCheckListBox::TickPictureFor(HDC target, int state, int size,
                                                                 COLORREF background) {
-    if (preparedTick_) {
-        Form().Preparation().Finish();
-        if (preparedTick_->picture.dc) {
-            tickPictures_.push_back(std::move(*preparedTick_));
-        }
-        preparedTick_.reset();
-    }
-    for (const TickPicture& tick : tickPictures_) {
-        if (tick.state == state && tick.size == size && tick.background == background) {
-            return &tick;
+    for (const TickPicture& picture : tickPictures_) {
+        if (picture.state == state && picture.size == size && picture.background == background) {
+            return &picture;
         }
     }
-    TickPicture tick{.state = state, .size = size, .background = background};
-    DrawTickPicture(theme_.get(), tick);
-    if (!tick.picture.dc) {
+    TickPicture picture{.state = state, .size = size, .background = background};
+    // True colour whatever the first target was (a printing DC may be another).
+    BITMAPINFO format{};
+    format.bmiHeader = {.biSize = sizeof format.bmiHeader,
+                        .biWidth = size,
+                        .biHeight = -size,
+                        .biPlanes = 1,
+                        .biBitCount = 32,
+                        .biCompression = BI_RGB};
+    void* bits = nullptr;
+    picture.bitmap.reset(CreateDIBSection(target, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    picture.dc.reset(CreateCompatibleDC(target));
+    if (!picture.bitmap || !picture.dc) {
         return nullptr;
     }
-    tickPictures_.push_back(std::move(tick));
+    SelectObject(picture.dc.get(), picture.bitmap.get());
+    // The item's background under the box, as when drawn in place.
+    const RECT box{0, 0, size, size};
+    SetBkColor(picture.dc.get(), background);
+    ExtTextOutW(picture.dc.get(), 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr);
+    if (FAILED(uxtheme::DrawThemeBackground(theme_.get(), picture.dc.get(), BP_CHECKBOX, state,
+                                            &box, nullptr))) {
+        return nullptr;
+    }
+    tickPictures_.push_back(std::move(picture));
     return &tickPictures_.back();
 }
 

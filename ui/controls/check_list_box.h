@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <vector>
 
-#include "ui/framework/graphics.h"
+#include "platform/handles.h"
 #include "ui/controls/list_box.h"
 #include "ui/framework/theme.h"
 
@@ -17,7 +16,6 @@ namespace korvane::ui {
 class TCheckListBox : public TListBox {
   public:
     TCheckListBox(TWinControl& parent, const ListBoxParams& params);
-    ~TCheckListBox() override;
 
     bool Checked(int index) const;
     void SetChecked(int index, bool checked);
@@ -45,21 +43,18 @@ class TCheckListBox : public TListBox {
         int state = 0;
         int size = 0;
         COLORREF background = 0;
-        MemoryPicture picture;
+        unique_hbitmap bitmap;
+        unique_memory_dc dc;  // holds bitmap; deleted first
     };
-    static void DrawTickPicture(HTHEME theme, TickPicture& tick);
 
     int TickColumnWidth() const;
     void Toggle(int index);
     void DrawItem(const DRAWITEMSTRUCT& item);
     void OpenTickTheme();
-    const TickPicture* TickPictureFor(int state, int size, COLORREF background);
+    const TickPicture* TickPictureFor(HDC target, int state, int size, COLORREF background);
 
     unique_htheme theme_;
     std::vector<TickPicture> tickPictures_;
-    // The look every item has at start, drawn meanwhile by the form's
-    // preparation; taken into tickPictures_ once that is finished.
-    std::shared_ptr<TickPicture> preparedTick_;
 };
 
 }  // namespace korvane::ui

@@ -2,41 +2,8 @@
 
 #include <windowsx.h>
 #include <oleacc.h>
-#include <vssym32.h>
-
-#include "ui/framework/form.h"
-#include "ui/framework/theme.h"
 
 namespace korvane::ui {
-
-namespace {
-
-// Draws the theme's parts of a vertical scroll bar once, out of sight: the
-// theme loads each picture on its first use, and the system's drawing of a
-// list's scroll bar then finds them loaded.
-void LoadScrollBarPictures(int dpi) {
-    const unique_htheme theme = OpenTheme(nullptr, L"SCROLLBAR", dpi);
-    const MemoryPicture scratch = MakeMemoryPicture(ScalePixels(17, dpi), ScalePixels(64, dpi));
-    if (!theme || !scratch.dc) {
-        return;
-    }
-    const RECT button{0, 0, ScalePixels(17, dpi), ScalePixels(17, dpi)};
-    const RECT track{0, 0, ScalePixels(17, dpi), ScalePixels(64, dpi)};
-    const struct {
-        int part;
-        int state;
-        const RECT& rect;
-    } parts[] = {
-        {SBP_ARROWBTN, ABS_UPNORMAL, button},      {SBP_ARROWBTN, ABS_DOWNNORMAL, button},
-        {SBP_THUMBBTNVERT, SCRBS_NORMAL, track},   {SBP_GRIPPERVERT, SCRBS_NORMAL, button},
-        {SBP_UPPERTRACKVERT, SCRBS_NORMAL, track}, {SBP_LOWERTRACKVERT, SCRBS_NORMAL, track}};
-    for (const auto& part : parts) {
-        uxtheme::DrawThemeBackground(theme.get(), scratch.dc.get(), part.part, part.state,
-                                     &part.rect, nullptr);
-    }
-}
-
-}  // namespace
 
 TListBox::TListBox(TWinControl& parent, const ListBoxParams& params)
     : TControl(parent, params.control) {
@@ -54,8 +21,6 @@ void TListBox::Create(const ListBoxParams& params, DWORD extraStyle) {
     style |= params.control.tabOrder >= 0 ? WS_TABSTOP : 0;
     itemHeight_ = params.itemHeight;
     CreateSystemControl(L"LISTBOX", style, WS_EX_CLIENTEDGE);
-    Form().Preparation().StartOnce(L"scroll bar pictures",
-                                   [dpi = Form().Dpi()] { LoadScrollBarPictures(dpi); });
 }
 
 void TListBox::WindowMade() {
@@ -242,13 +207,6 @@ LRESULT TListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CANCELMODE:
         case WM_CAPTURECHANGED:
             pressed_ = false;
-            return DefaultProc(message, wParam, lParam);
-        case WM_NCPAINT:
-        case WM_PAINT:
-        case WM_PRINT:
-        case WM_PRINTCLIENT:
-            // Its scroll bar's pictures are drawn by no two threads at once.
-            Form().Preparation().Finish();
             return DefaultProc(message, wParam, lParam);
         default:
             return DefaultProc(message, wParam, lParam);

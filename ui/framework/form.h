@@ -9,7 +9,6 @@
 #include "ui/framework/control.h"
 #include "ui/framework/graphic_controls.h"
 #include "ui/framework/graphics.h"
-#include "ui/framework/paint_preparation.h"
 
 namespace korvane::ui {
 
@@ -133,11 +132,6 @@ class TForm : public TWinControl {
     // graphic controls, for the tips to follow.
     void RelayToHints(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Work of the controls' first painting done meanwhile, away from the
-    // windows; finished before the form shows (and by any control before it
-    // draws with what the work makes).
-    PaintPreparation& Preparation() noexcept { return preparation_; }
-
     // The controls without a window of their own, which this form paints.
     GraphicControls& Graphics() noexcept { return graphics_; }
 
@@ -211,8 +205,6 @@ class TForm : public TWinControl {
     // A pointer message of the form, for the tips of its graphic controls.
     void RelayPointerOverGraphics(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // First of the members: the last to go, after the form's own handles.
-    PaintPreparation preparation_;
     FormParams params_;
     int dpi_ = 96;
     // The size in design pixels, each side either the client's or the outer

@@ -32,9 +32,8 @@ void TForm::Show() {
         FitToShowingMonitor();
     }
     shownBefore_ = true;
-    FitControlsToView();    // the windows of the controls in view are made now
-    lastFocus_ = nullptr;   // each showing starts at the first control
-    preparation_.Finish();  // nothing is drawn before it is done
+    FitControlsToView();   // the windows of the controls in view are made now
+    lastFocus_ = nullptr;  // each showing starts at the first control
     ShowWindow(Handle(), minimized ? SW_RESTORE : SW_SHOW);
     if (minimized) {
         FitToShowingMonitor();  // its place is known only now

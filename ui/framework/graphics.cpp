@@ -132,26 +132,6 @@ void FillSolid(HDC dc, const RECT& rect, TColor color) {
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
-MemoryPicture MakeMemoryPicture(int width, int height) {
-    BITMAPINFO format{};
-    format.bmiHeader = {.biSize = sizeof format.bmiHeader,
-                        .biWidth = width,
-                        .biHeight = -height,
-                        .biPlanes = 1,
-                        .biBitCount = 32,
-                        .biCompression = BI_RGB};
-    void* bits = nullptr;
-    MemoryPicture picture;
-    picture.bitmap.reset(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (picture.bitmap) {
-        picture.dc.reset(CreateCompatibleDC(nullptr));
-    }
-    if (picture.dc) {
-        SelectObject(picture.dc.get(), picture.bitmap.get());
-    }
-    return picture;
-}
-
 LRESULT TextBoxColors(HDC dc, COLORREF textColor) {
     SetTextColor(dc, textColor);
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));

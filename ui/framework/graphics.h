@@ -103,14 +103,6 @@ class PaintBuffer {
 // Fills rect with a solid colour.
 void FillSolid(HDC dc, const RECT& rect, TColor color);
 
-// A true-colour picture to draw into away from any window.
-struct MemoryPicture {
-    unique_hbitmap bitmap;
-    unique_memory_dc dc;  // holds bitmap; deleted first
-};
-// Empty (no dc) where the system has no memory for it.
-MemoryPicture MakeMemoryPicture(int width, int height);
-
 // The answer to WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC for a text box, read-only
 // or not: its text colour on the white of a text box, not the grey of a label.
 LRESULT TextBoxColors(HDC dc, COLORREF textColor);
