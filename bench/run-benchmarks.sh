@@ -112,7 +112,9 @@ steps = [
     "Main window made (`CreateForm(Form1)`, its `FormCreate` included)",
     "Folder window (`CreateForm(Form2)`: made on its first use)",
     "About window (`CreateForm(Form3)`: made on its first use)",
-    "Main window shown (`FormShow`: the listing)",
+    "Main window's showing handler (`FormShow`: the listing of the Run key)",
+    "Main window shown (`ShowWindow`: activation, the focus with the input method's window "
+    "and COM it starts, the frames drawn)",
     "Messages waiting then handled (the first painting)",
 ]
 later_steps = [
@@ -135,12 +137,12 @@ def met(ok):
     return 'yes' if ok else '**no**'
 
 goal_rows = [
-    ("Start to idle main window, against the empty window", "at most 1.25x",
-     spread(vs_empty), met(vs_empty[1] <= 1.25)),
+    ("Start to idle main window, against the empty window", "at most 1.20x",
+     spread(vs_empty), met(vs_empty[1] <= 1.20)),
     ("Start to idle main window, against the system yardstick", "at most 1.15x",
      spread(vs_system), met(vs_system[1] <= 1.15)),
-    ("Start to idle main window, against the controls yardstick", "at most 1.15x",
-     spread(vs_controls), met(vs_controls[1] <= 1.15)),
+    ("Start to idle main window, against the controls yardstick", "at most 1.08x",
+     spread(vs_controls), met(vs_controls[1] <= 1.08)),
     ("Listing of the crowded key, against the names-only loop", "at most 1.1x",
      spread(list_vs_names), met(list_vs_names[1] <= 1.10)),
     ("`korvane.exe` as shipped", "at most 512 KiB",

@@ -3,11 +3,12 @@
 // window is shown and every message waiting then is handled. Prints one line
 // of milliseconds per step, tab-separated, in the order of kSteps.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
-#include "core/command_line.h"
+#include "platform/arguments.h"
 #include "platform/system_libraries.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -53,13 +54,10 @@ int wmain() {
         return spent;
     };
 
-    // The program first restricts where DLLs come from, then looks for the
-    // arguments of an elevated run (none here, so the shell's parser is not called).
+    // The program first restricts where DLLs come from, then reads its
+    // arguments (none here, so the shell's parser is not called).
     korvane::LoadDllsFromSystemFolderOnly();
-    if (korvane::MayHoldArguments(GetCommandLineW())) {
-        int count = 0;
-        LocalFree(CommandLineToArgvW(GetCommandLineW(), &count));
-    }
+    const std::vector<std::wstring> arguments = korvane::ArgumentsOf(GetCommandLineW());
     TApplication application;
     Application->Initialize();
     Application->SetTitle(kApplicationTitle);
@@ -70,8 +68,16 @@ int wmain() {
     const double folderWindow = step();
     Application->CreateForm(Form3);
     const double aboutWindow = step();
+    // The showing handler (the listing) apart from the rest of the showing.
+    double listing = 0;
+    const auto formShow = Form1->OnShow;
+    Form1->OnShow = [&] {
+        const double before = NowMs();
+        formShow();
+        listing = NowMs() - before;
+    };
     Application->MainForm()->Show();
-    const double show = step();
+    const double show = step() - listing;
     // What the message loop does before it first waits: paint the windows.
     for (int pass = 0; pass < 100; ++pass) {
         Application->ProcessMessages();
@@ -88,8 +94,8 @@ int wmain() {
     Form3.get();
     const double aboutFirstUse = step();
 
-    std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", loaded, initialize,
-                mainWindow, folderWindow, aboutWindow, show, firstPaint, folderFirstUse,
+    std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", loaded, initialize,
+                mainWindow, folderWindow, aboutWindow, listing, show, firstPaint, folderFirstUse,
                 aboutFirstUse);
     return 0;
 }

@@ -85,8 +85,9 @@ LabelParams ReactiveLabel(Bounds bounds, const wchar_t* caption, const wchar_t* 
 
 TForm1::TForm1(MainWindowServices services)
     : TForm({.caption = kApplicationTitle,
-             .clientWidth = 611,
+             // Made in the narrow view it shows first: no move of the window at start.
              .clientHeight = 173,
+             .width = kNarrowWidth,
              .border = BorderStyle::Single,
              .minimizeBox = true,
              .maximizeBox = false,
@@ -190,18 +191,13 @@ void TForm1::FormCreate() {
             return services_.elevate(arguments);
         },
         [this] { return services_.elevatesToOwnFullToken(); });
-    for (const std::wstring& letter : InstalledLetters(services_.driveMask())) {
-        ListBox1.AddItem(letter);
-    }
+    ListBox1.AddItems(InstalledLetters(services_.driveMask()));
     std::vector<std::wstring> installed;
     for (int index = 0; index < ListBox1.Count(); ++index) {
         installed.push_back(ListBox1.Item(index));
     }
-    for (const std::wstring& name : FreeNames(installed)) {
-        CheckListBox1.AddItem(name);
-    }
+    CheckListBox1.AddItems(FreeNames(installed));
     Memo1.Clear();
-    Form1->SetWidth(Scale(kNarrowWidth));
     UpdateCommands();
 }
 

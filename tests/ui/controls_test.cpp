@@ -2,6 +2,7 @@
 // list's ticks and click events, the listing's lines and caret, the pictures
 // of the buttons and the rotated label.
 #include <windowsx.h>
+#include <vssym32.h>
 
 #include "ui/controls/bit_btn.h"
 #include "ui/controls/check_list_box.h"
@@ -448,6 +449,102 @@ TEST_F(CheckListTest, ADisabledListIsGreyAndTakesNoInput) {
     const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
     EXPECT_TRUE(picture.Shows(grey)) << "the names are drawn grey";
     EXPECT_FALSE(picture.Shows(GetSysColor(COLOR_HIGHLIGHT))) << "no selection is shown";
+}
+
+// Each tick box shows exactly what the theme draws for its look over the
+// list's background, whichever looks were drawn before it.
+TEST_F(CheckListTest, EachTickBoxShowsTheThemesPictureOfItsLook) {
+    const unique_htheme theme = OpenTheme(nullptr, L"BUTTON", Host->Dpi());
+    if (!theme) {
+        GTEST_SKIP() << "the classic look draws no themed tick boxes";
+    }
+    // The box as the theme draws it, read back pixel by pixel.
+    auto themed = [&](int state, int size) {
+        BITMAPINFO format{};
+        format.bmiHeader = {.biSize = sizeof format.bmiHeader,
+                            .biWidth = size,
+                            .biHeight = -size,
+                            .biPlanes = 1,
+                            .biBitCount = 32,
+                            .biCompression = BI_RGB};
+        void* bits = nullptr;
+        const unique_hbitmap bitmap(
+            CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+        const unique_memory_dc dc(CreateCompatibleDC(nullptr));
+        const HGDIOBJ previous = SelectObject(dc.get(), bitmap.get());
+        const RECT box{0, 0, size, size};
+        SetBkColor(dc.get(), GetSysColor(COLOR_WINDOW));
+        ExtTextOutW(dc.get(), 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr);
+        uxtheme::DrawThemeBackground(theme.get(), dc.get(), BP_CHECKBOX, state, &box, nullptr);
+        GdiFlush();
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        std::vector<COLORREF> colors;
+        for (int i = 0; i < size * size; ++i) {
+            colors.push_back(
+                RGB((pixels[i] >> 16) & 0xFF, (pixels[i] >> 8) & 0xFF, pixels[i] & 0xFF));
+        }
+        SelectObject(dc.get(), previous);
+        return colors;
+    };
+    auto shownBox = [&](const Picture& picture, int index) {
+        const RECT box = list_->TickBoxRect(index);
+        std::vector<COLORREF> colors;
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                colors.push_back(picture.At(x, y));
+            }
+        }
+        return colors;
+    };
+    const int size = list_->TickBoxRect(0).right - list_->TickBoxRect(0).left;
+    const std::vector<COLORREF> unchecked = themed(CBS_UNCHECKEDNORMAL, size);
+    const std::vector<COLORREF> checked = themed(CBS_CHECKEDNORMAL, size);
+    ASSERT_NE(unchecked, checked) << "the theme tells the two looks apart";
+
+    list_->SetChecked(1, true);
+    Picture picture = Picture::Shown(list_->Handle());
+    EXPECT_EQ(shownBox(picture, 0), unchecked);
+    EXPECT_EQ(shownBox(picture, 1), checked);
+    EXPECT_EQ(shownBox(picture, 2), unchecked);
+
+    list_->SetChecked(1, false);
+    list_->SetChecked(2, true);
+    list_->SetEnabled(false);
+    picture = Picture::Shown(list_->Handle());
+    EXPECT_EQ(shownBox(picture, 1), themed(CBS_UNCHECKEDDISABLED, size));
+    EXPECT_EQ(shownBox(picture, 2), themed(CBS_CHECKEDDISABLED, size));
+}
+
+// Filled at once, a list ends as filled one by one: every item in its sorted
+// place, painted, with the scroll bar once they outgrow it; and it goes on
+// redrawing for the items added after.
+TEST_F(ControlsTest, AListFilledAtOnceShowsItsItemsAndScrollBarAndKeepsRedrawing) {
+    TListBox list(*Host,
+                  {.control = {.bounds = {10, 10, 41, 105}}, .sorted = true, .itemHeight = 14});
+    auto scrollBarShown = [&] {
+        SCROLLBARINFO bar{sizeof bar};
+        return GetScrollBarInfo(list.Handle(), OBJID_VSCROLL, &bar) &&
+               !(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+    };
+    list.AddItems({L"Q", L"C"});
+    EXPECT_FALSE(scrollBarShown()) << "two items fit";
+    UpdateWindow(list.Handle());
+    const Picture two = Picture::Printed(list.Handle());
+    EXPECT_TRUE(two.Shows(GetSysColor(COLOR_WINDOWTEXT))) << "the items are painted";
+
+    for (const wchar_t* letter : {L"M", L"D", L"E", L"F", L"G", L"H", L"I"}) {
+        list.AddItem(letter);
+    }
+    EXPECT_TRUE(scrollBarShown()) << "added one by one after";
+    list.Clear();
+    list.AddItems({L"Z", L"Y", L"X", L"W", L"V", L"U", L"T", L"S", L"R", L"P"});
+    EXPECT_TRUE(scrollBarShown()) << "outgrown at once";
+    std::vector<std::wstring> items;
+    for (int index = 0; index < list.Count(); ++index) {
+        items.push_back(list.Item(index));
+    }
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"P", L"R", L"S", L"T", L"U", L"V", L"W", L"X",
+                                                L"Y", L"Z"}));
 }
 
 TEST_F(ControlsTest, TheListingCountsItsLinesAndPlacesTheCaretAsItsHandlersNeed) {

@@ -74,6 +74,21 @@ TEST_F(MainWindowTest, WithoutRecordedMappingsItOpensNarrowAndCentred) {
     EXPECT_FALSE(Form3->Visible());
 }
 
+// Made narrow and centred, the window appears where it was made: its first
+// showing moves nothing.
+TEST_F(MainWindowTest, ItIsMadeWhereItShowsSoTheFirstShowingMovesNothing) {
+    CreateForms();
+    RECT made{};
+    GetWindowRect(Form1->Handle(), &made);
+    EXPECT_EQ(made.right - made.left, Scaled(TForm1::kNarrowWidth));
+    ShowMainForm();
+    RECT shown{};
+    GetWindowRect(Form1->Handle(), &shown);
+    EXPECT_TRUE(EqualRect(&made, &shown))
+        << made.left << "," << made.top << " then " << shown.left << "," << shown.top;
+    ExpectCentred();
+}
+
 TEST_F(MainWindowTest, RecordedMappingsAreListedAndOpenTheWideView) {
     runKey_->PutString(L"K", L"subst K: \"D:\\My Music\"");
     runKey_->PutString(L"G", L"subst G: D:\\Photo");

@@ -16,14 +16,19 @@ constexpr int kTickMargin = 2;
 
 TCheckListBox::TCheckListBox(TWinControl& parent, const ListBoxParams& params)
     : TListBox(parent, params, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS) {
+    OpenTickTheme();
+}
+
+void TCheckListBox::OpenTickTheme() {
     // Opened without the window: a theme opened for it would also become the
     // theme its border is drawn with.
     theme_ = OpenTheme(nullptr, L"BUTTON", Form().Dpi());
+    tickPictures_.clear();
 }
 
 void TCheckListBox::ChangeDpi() {
     TListBox::ChangeDpi();
-    theme_ = OpenTheme(nullptr, L"BUTTON", Form().Dpi());  // tick boxes drawn for this DPI
+    OpenTickTheme();  // tick boxes drawn for this DPI
 }
 
 bool TCheckListBox::Checked(int index) const {
@@ -113,7 +118,7 @@ LRESULT TCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return TListBox::WindowProc(message, wParam, lParam);
         case WM_THEMECHANGED:
-            theme_ = OpenTheme(nullptr, L"BUTTON", Form().Dpi());
+            OpenTickTheme();
             return TListBox::WindowProc(message, wParam, lParam);
         case WM_ENABLE:
             InvalidateRect(Handle(), nullptr, TRUE);
@@ -157,7 +162,13 @@ void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     if (theme_) {
         const int state = !enabled ? (checked ? CBS_CHECKEDDISABLED : CBS_UNCHECKEDDISABLED)
                                    : (checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL);
-        uxtheme::DrawThemeBackground(theme_.get(), dc, BP_CHECKBOX, state, &box, nullptr);
+        const int size = box.right - box.left;
+        if (const TickPicture* picture =
+                TickPictureFor(dc, state, size, GetSysColor(COLOR_WINDOW))) {
+            BitBlt(dc, box.left, box.top, size, size, picture->dc.get(), 0, 0, SRCCOPY);
+        } else {
+            uxtheme::DrawThemeBackground(theme_.get(), dc, BP_CHECKBOX, state, &box, nullptr);
+        }
     } else {
         UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
         state |= checked ? DFCS_CHECKED : 0;
@@ -178,6 +189,41 @@ void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
         DrawFocusRect(dc, &text);
     }
+}
+
+const TCheckListBox::TickPicture* TCheckListBox::TickPictureFor(HDC target, int state, int size,
+                                                                COLORREF background) {
+    for (const TickPicture& picture : tickPictures_) {
+        if (picture.state == state && picture.size == size && picture.background == background) {
+            return &picture;
+        }
+    }
+    TickPicture picture{.state = state, .size = size, .background = background};
+    // True colour whatever the first target was (a printing DC may be another).
+    BITMAPINFO format{};
+    format.bmiHeader = {.biSize = sizeof format.bmiHeader,
+                        .biWidth = size,
+                        .biHeight = -size,
+                        .biPlanes = 1,
+                        .biBitCount = 32,
+                        .biCompression = BI_RGB};
+    void* bits = nullptr;
+    picture.bitmap.reset(CreateDIBSection(target, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    picture.dc.reset(CreateCompatibleDC(target));
+    if (!picture.bitmap || !picture.dc) {
+        return nullptr;
+    }
+    SelectObject(picture.dc.get(), picture.bitmap.get());
+    // The item's background under the box, as when drawn in place.
+    const RECT box{0, 0, size, size};
+    SetBkColor(picture.dc.get(), background);
+    ExtTextOutW(picture.dc.get(), 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr);
+    if (FAILED(uxtheme::DrawThemeBackground(theme_.get(), picture.dc.get(), BP_CHECKBOX, state,
+                                            &box, nullptr))) {
+        return nullptr;
+    }
+    tickPictures_.push_back(std::move(picture));
+    return &tickPictures_.back();
 }
 
 }  // namespace korvane::ui

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/handles.h"
 #include "ui/controls/list_box.h"
 #include "ui/framework/theme.h"
 
@@ -35,11 +38,25 @@ class TCheckListBox : public TListBox {
     std::optional<LRESULT> ParentNotification(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
+    // A tick box of one look drawn with the theme once, over the list's
+    // background, and copied for every item after: the theme draws each
+    // picture of its own anew, at a cost many times that of the copy.
+    struct TickPicture {
+        int state = 0;
+        int size = 0;
+        COLORREF background = 0;
+        unique_hbitmap bitmap;
+        unique_memory_dc dc;  // holds bitmap; deleted first
+    };
+
     int TickColumnWidth() const;
     void Toggle(int index);
     void DrawItem(const DRAWITEMSTRUCT& item);
+    void OpenTickTheme();
+    const TickPicture* TickPictureFor(HDC target, int state, int size, COLORREF background);
 
     unique_htheme theme_;
+    std::vector<TickPicture> tickPictures_;
 };
 
 }  // namespace korvane::ui

@@ -42,6 +42,20 @@ int TListBox::AddItem(const std::wstring& text) {
         SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
 
+void TListBox::AddItems(const std::vector<std::wstring>& texts) {
+    if (texts.empty()) {
+        return;
+    }
+    // Each item would otherwise ask for a repaint and a new scroll range of
+    // its own.
+    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    for (const std::wstring& text : texts) {
+        AddItem(text);
+    }
+    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 void TListBox::DeleteItem(int index) {
     SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/framework/control.h"
 
@@ -20,6 +21,8 @@ class TListBox : public TControl {
 
     // Adds an item (at its sorted place in a sorted list); returns its index.
     int AddItem(const std::wstring& text);
+    // Adds several items, the list redrawn once after the last.
+    void AddItems(const std::vector<std::wstring>& texts);
     void DeleteItem(int index);
     void Clear();
     int Count() const;

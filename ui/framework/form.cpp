@@ -48,18 +48,23 @@ void RegisterFormClass(WNDPROC procedure) {
 
 TForm::TForm(const FormParams& params) : params_(params), dpi_(ScreenDpi()) {
     RegisterFormClass(StaticProc);
-    const bool byClient = params.clientWidth > 0 || params.clientHeight > 0;
-    designSize_ = byClient ? SIZE{params.clientWidth, params.clientHeight}
-                           : SIZE{params.width, params.height};
-    outerWidth_ = outerHeight_ = !byClient;
+    outerWidth_ = params.clientWidth <= 0;
+    outerHeight_ = params.clientHeight <= 0;
+    designSize_ = {outerWidth_ ? params.width : params.clientWidth,
+                   outerHeight_ ? params.height : params.clientHeight};
     // Forms after the first belong to the application's hidden window: no
     // taskbar button of their own, yet the main form can come in front of
     // them. The main form takes them along when it is minimised.
     HWND owner = Application && Application->MainForm() ? Application->OwnerWindow() : nullptr;
     const SIZE size = DesignedSize(dpi_);
-    CreateWindowExW(kFormExStyle, kFormClass, params.caption.c_str(), FormStyle(params),
-                    CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, owner, nullptr,
-                    GetModuleHandleW(nullptr), this);
+    // A form to be centred is made there: its first showing then has nothing
+    // to move, unless its size changed meanwhile.
+    POINT place{CW_USEDEFAULT, CW_USEDEFAULT};
+    if (params.position == FormPosition::ScreenCenter) {
+        place = CenteredOn(PlacingMonitor(), size);
+    }
+    CreateWindowExW(kFormExStyle, kFormClass, params.caption.c_str(), FormStyle(params), place.x,
+                    place.y, size.cx, size.cy, owner, nullptr, GetModuleHandleW(nullptr), this);
     FitToMonitor();
 }
 

@@ -16,7 +16,8 @@ enum class BorderStyle { Single, Sizeable };
 enum class FormPosition { AsDesigned, ScreenCenter };
 
 // How a form looks when it is made. Sizes are design pixels (96 DPI); give
-// either the client size or the outer size (frame included).
+// each of the width and the height either of the client area or outer (frame
+// included): a client size, when given, counts.
 struct FormParams {
     std::wstring caption;
     int clientWidth = 0;
@@ -176,14 +177,17 @@ class TForm : public TWinControl {
     void RememberUserSize();
     void ApplyIcons();
     void FitToShowingMonitor();
-    // The window whose monitor a form is placed on: the main form's for the
-    // others while it shows, else its own.
-    HWND PlacingMonitorWindow() const;
     // Centred on that monitor, inside its work area as far as it fits.
     void CenterOnScreen();
     // Moved, if need be, wholly into that monitor's work area (as far as it
     // fits: its top-left corner stays inside).
     void KeepInWorkArea();
+    // The monitor a form is placed on: the main form's for the others while
+    // it shows, else the form's own, or the primary one before it has a window.
+    MONITORINFO PlacingMonitor() const;
+    // Where a window of this size stands centred on the monitor, inside its
+    // work area as far as it fits.
+    static POINT CenteredOn(const MONITORINFO& monitor, SIZE size);
     // Controls wholly outside the client area are hidden, so that no key
     // reaches them, and shown again once they are back in it; a control
     // still waiting for its window gets it once in view of a shown form.

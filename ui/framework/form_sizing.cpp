@@ -127,26 +127,41 @@ void TForm::FitToShowingMonitor() {
     }
 }
 
-HWND TForm::PlacingMonitorWindow() const {
+MONITORINFO TForm::PlacingMonitor() const {
     // The other forms open on the main form's monitor, where the user works.
     TForm* main = Application ? Application->MainForm() : nullptr;
-    return main && main != this && main->Visible() ? main->Handle() : Handle();
+    if (main && main != this && main->Visible()) {
+        return MonitorOf(main->Handle());
+    }
+    if (Handle()) {
+        return MonitorOf(Handle());
+    }
+    MONITORINFO info{sizeof info};
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    return info;
+}
+
+POINT TForm::CenteredOn(const MONITORINFO& monitor, SIZE size) {
+    const RECT& screen = monitor.rcMonitor;
+    const RECT& work = monitor.rcWork;
+    return {KeptWithin(screen.left + (WidthOf(screen) - size.cx) / 2, size.cx, work.left,
+                       work.right),
+            KeptWithin(screen.top + (HeightOf(screen) - size.cy) / 2, size.cy, work.top,
+                       work.bottom)};
 }
 
 void TForm::CenterOnScreen() {
-    // The centre of the monitor, inside its work area as far as it fits.
-    const MONITORINFO monitor = MonitorOf(PlacingMonitorWindow());
-    const RECT& screen = monitor.rcMonitor;
-    const RECT& work = monitor.rcWork;
-    const int left = screen.left + (WidthOf(screen) - Width()) / 2;
-    const int top = screen.top + (HeightOf(screen) - Height()) / 2;
-    SetWindowPos(Handle(), nullptr, KeptWithin(left, Width(), work.left, work.right),
-                 KeptWithin(top, Height(), work.top, work.bottom), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A form made where it shows has nothing to move.
+    const RECT rect = WindowRectOf(Handle());
+    const POINT place = CenteredOn(PlacingMonitor(), {WidthOf(rect), HeightOf(rect)});
+    if (place.x != rect.left || place.y != rect.top) {
+        SetWindowPos(Handle(), nullptr, place.x, place.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void TForm::KeepInWorkArea() {
-    const RECT work = MonitorOf(PlacingMonitorWindow()).rcWork;
+    const RECT work = PlacingMonitor().rcWork;
     const RECT place = WindowRectOf(Handle());
     const int left = KeptWithin(place.left, WidthOf(place), work.left, work.right);
     const int top = KeptWithin(place.top, HeightOf(place), work.top, work.bottom);
