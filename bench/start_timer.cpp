@@ -1,7 +1,8 @@
 // Starts programs round after round, each program once per round (the first
 // one to start turning from round to round), and measures how long each takes
-// until it shows a window and waits for input, and its peak memory then. The
-// machine's drift over the rounds so falls on every program alike.
+// until it shows a window, has painted it and waits for input, and its peak
+// memory then. The machine's drift over the rounds so falls on every program
+// alike.
 // Usage: start_timer <rounds> <program> [<program> ...]
 // Prints one line per start: round, program's place in the arguments (from 0),
 // milliseconds, peak working set KiB, peak commit KiB.
@@ -23,24 +24,47 @@ struct Sample {
     SIZE_T peakCommit = 0;
 };
 
-bool HasVisibleWindow(DWORD processId) {
+// A window still to be painted has an update region; so has any of its
+// children. The region is read without painting anything.
+bool NothingLeftToPaint(HWND window) {
+    if (GetUpdateRect(window, nullptr, FALSE)) {
+        return false;
+    }
+    bool painted = true;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM context) -> BOOL {
+            if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
+                *reinterpret_cast<bool*>(context) = false;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&painted));
+    return painted;
+}
+
+// True once the process has a visible top-level window and every one of its
+// visible windows is painted.
+bool ShowsPaintedWindow(DWORD processId) {
     struct Search {
         DWORD processId;
-        bool found;
-    } search{processId, false};
+        bool visible;
+        bool painted;
+    } search{processId, false, true};
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {
             auto* s = reinterpret_cast<Search*>(context);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
             if (owner == s->processId && IsWindowVisible(window)) {
-                s->found = true;
-                return FALSE;
+                s->visible = true;
+                s->painted = s->painted && NothingLeftToPaint(window);
             }
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return search.visible && search.painted;
 }
 
 bool Measure(const std::wstring& program, Sample& sample) {
@@ -58,9 +82,17 @@ bool Measure(const std::wstring& program, Sample& sample) {
     const korvane::unique_kernel_handle processHandle(process.hProcess);
     const korvane::unique_kernel_handle threadHandle(process.hThread);
     bool ready = false;
-    for (int attempt = 0; attempt < 3000 && !ready; ++attempt) {  // at most about a minute
-        WaitForInputIdle(process.hProcess, 20);
-        ready = HasVisibleWindow(process.dwProcessId) && WaitForInputIdle(process.hProcess, 0) == 0;
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (!ready && GetTickCount64() < deadline) {
+        // Wine may report a process idle while it waits inside its first
+        // showing, before its window is painted: both are asked for. Once
+        // idle, it is asked every millisecond, so as not to take the
+        // measured program's time.
+        const bool idle = WaitForInputIdle(process.hProcess, 20) == 0;
+        ready = idle && ShowsPaintedWindow(process.dwProcessId);
+        if (idle && !ready) {
+            Sleep(1);
+        }
     }
     QueryPerformanceCounter(&end);
     PROCESS_MEMORY_COUNTERS memory{};

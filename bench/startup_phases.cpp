@@ -1,14 +1,24 @@
 // Where Korvane's start-up time goes: the program's own start (ui/main.cpp)
 // step by step, each step timed, from the process's creation until the main
 // window is shown and every message waiting then is handled. Prints one line
-// of milliseconds per step, tab-separated, in the order of kSteps.
+// of milliseconds per step, tab-separated, in the order run-benchmarks.sh
+// names them.
+//   startup_phases            Korvane's steps
+//   startup_phases calls      first: each system call Korvane makes at start
+//                             that an empty window does not, timed on its
+//                             first use; then Korvane's steps
+//   startup_phases yardstick  the controls yardstick's steps (the same empty
+//                             window, made with the same manifest), to set
+//                             against Korvane's step by step
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/arguments.h"
+#include "platform/drives.h"
 #include "platform/system_libraries.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -42,17 +52,101 @@ double SinceProcessCreation() {
     return double(ticks(now) - ticks(created)) / 10000.0;
 }
 
+class StepClock {
+public:
+    double Step() {
+        const double now = NowMs();
+        const double spent = now - mark_;
+        mark_ = now;
+        return spent;
+    }
+
+private:
+    double mark_ = NowMs();
+};
+
+// What the message loop does before it first waits: paint the windows.
+template <typename Pump>
+void HandleWaitingMessages(Pump pump) {
+    for (int pass = 0; pass < 100; ++pass) {
+        pump();
+        if (HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) {
+            break;
+        }
+    }
+}
+
+// The controls yardstick (empty_window.cpp built with
+// KORVANE_CONTROLS_YARDSTICK), step by step.
+int YardstickSteps(double loaded) {
+    StepClock clock;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    const double initialize = clock.Step();
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = L"EmptyWindow";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowW(L"EmptyWindow", L"Empty window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 270, 200, nullptr, nullptr, windowClass.hInstance,
+                                nullptr);
+    const double made = clock.Step();
+    ShowWindow(window, SW_SHOWNORMAL);
+    const double shown = clock.Step();
+    HandleWaitingMessages([] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    });
+    const double painted = clock.Step();
+    std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", loaded, initialize, made, shown, painted);
+    DestroyWindow(window);
+    return 0;
+}
+
+// The system calls Korvane's start makes that an empty window does not, each
+// on its first use in the process, as the main window's creation meets them.
+void TimeSystemCalls() {
+    StepClock clock;
+    // The monitor's DPI (shcore, loaded on its first call).
+    using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const auto forMonitor = reinterpret_cast<GetDpiForMonitorFunction>(
+        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+    UINT x = 0;
+    UINT y = 0;
+    if (forMonitor) {
+        forMonitor(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), 0, &x, &y);
+    }
+    const double monitorDpi = clock.Step();
+    const std::uint32_t logical = korvane::LogicalDriveMask();
+    const double logicalDrives = clock.Step();
+    const std::uint32_t remembered = korvane::RememberedNetworkDriveMask();
+    const double rememberedDrives = clock.Step();
+    std::printf("%.2f\t%.2f\t%.2f\t", monitorDpi, logicalDrives, rememberedDrives);
+    (void)logical;
+    (void)remembered;
+}
+
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
     const double loaded = SinceProcessCreation();
-    double mark = NowMs();
-    const auto step = [&mark] {
-        const double now = NowMs();
-        const double spent = now - mark;
-        mark = now;
-        return spent;
-    };
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"yardstick") {
+        return YardstickSteps(loaded);
+    }
+    if (mode == L"calls") {
+        korvane::LoadDllsFromSystemFolderOnly();
+        TimeSystemCalls();
+    }
+    StepClock clock;
+    const auto step = [&clock] { return clock.Step(); };
 
     // The program first restricts where DLLs come from, then reads its
     // arguments (none here, so the shell's parser is not called).
@@ -78,13 +172,7 @@ int wmain() {
     };
     Application->MainForm()->Show();
     const double show = step() - listing;
-    // What the message loop does before it first waits: paint the windows.
-    for (int pass = 0; pass < 100; ++pass) {
-        Application->ProcessMessages();
-        if (HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) {
-            break;
-        }
-    }
+    HandleWaitingMessages([] { Application->ProcessMessages(); });
     const double firstPaint = step();
 
     // Not part of the start: the folder and about windows as made on their

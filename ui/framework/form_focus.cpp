@@ -173,8 +173,13 @@ void TForm::ApplyTabOrder() {
         auto last = std::find_if(lastOfParent.begin(), lastOfParent.end(),
                                  [parent](const auto& entry) { return entry.first == parent; });
         HWND after = last == lastOfParent.end() ? HWND_TOP : last->second;
-        SetWindowPos(window, after, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+        // Windows made in tab order are in place already; a move in Z order
+        // asks far more of the system (under Wine, of its server) than a look.
+        const HWND above = GetWindow(window, GW_HWNDPREV);
+        if (above != (after == HWND_TOP ? nullptr : after)) {
+            SetWindowPos(window, after, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+        }
         if (last == lastOfParent.end()) {
             lastOfParent.emplace_back(parent, window);
         } else {
