@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Measures Korvane under Wine and writes docs/benchmarks.md:
-#  - start to main window shown and idle, against an empty Win32 window and
-#    against the same window with what Korvane asks of the system, the
-#    programs started in turn round after round;
-#  - where Korvane's start-up time goes, timed inside the program;
+#  - start to main window shown, painted and idle, against an empty Win32
+#    window and against the same window with what Korvane asks of the system,
+#    and against Korvane as it was before the last round of start-up work
+#    (BEFORE_REVISION), the programs started in turn round after round;
+#  - where Korvane's start-up time goes, timed inside the program step by
+#    step beside the controls yardstick, with the system calls and the
+#    messages of the showing that make the difference;
 #  - start with 10,000 foreign values and all 24 drive names in the Run key,
 #    and the listing against a loop that enumerates the value names only;
 #  - the size of korvane.exe as shipped.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 cd "$KORVANE_ROOT"
 ROUNDS="${ROUNDS:-${RUNS:-21}}"
+# The revision the last round of start-up work began from.
+BEFORE_REVISION="${BEFORE_REVISION:-72f58ba}"
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
 ensure_libjpeg
@@ -19,6 +24,20 @@ cmake --build --preset windows --target korvane empty_window system_yardstick co
   start_timer listing_bench startup_phases
 
 bin="$KORVANE_ROOT/build/windows"
+before_exe=""
+before_tree="$KORVANE_ROOT/build/bench-before"
+if git -C "$KORVANE_ROOT" cat-file -e "$BEFORE_REVISION^{commit}" 2>/dev/null; then
+  say "Korvane at $BEFORE_REVISION, for the figures before"
+  rm -rf "$before_tree" && mkdir -p "$before_tree"
+  git -C "$KORVANE_ROOT" archive "$BEFORE_REVISION" | tar -x -C "$before_tree"
+  (cd "$before_tree" &&
+    cmake --preset windows -Dlibjpeg-turbo_DIR="$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo" >/dev/null &&
+    cmake --build --preset windows --target korvane)
+  before_exe="$before_tree/build/windows/ui/korvane.exe"
+else
+  say "no revision $BEFORE_REVISION here (a shallow clone?): no figures before"
+fi
+
 export WINEPREFIX="$bin/bench-prefix"
 unset KORVANE_SUBST_DOUBLE
 [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
@@ -30,26 +49,35 @@ say "measuring ($ROUNDS rounds)"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -e
   run() { "$KORVANE_ROOT/scripts/wine-run" "$@"; }
-  bin="$1"; rounds="$2"; out="$3"
+  bin="$1"; rounds="$2"; out="$3"; before="$4"
   programs=("$bin/bench/empty_window.exe" "$bin/bench/system_yardstick.exe" "$bin/ui/korvane.exe"
             "$bin/bench/controls_yardstick.exe")
+  [ -n "$before" ] && programs+=("$before")
+  phases="$bin/bench/startup_phases.exe"
   run "$bin/bench/listing_bench.exe" clean
   # One untimed round warms the prefix and the file cache.
   run "$bin/bench/start_timer.exe" 1 "${programs[@]}" >/dev/null
   run "$bin/bench/start_timer.exe" "$rounds" "${programs[@]}" > "$out/plain"
-  for ((i = 0; i < rounds; i++)); do run "$bin/bench/startup_phases.exe"; done > "$out/phases"
+  for ((i = 0; i < rounds; i++)); do
+    run "$phases" >> "$out/phases"
+    run "$phases" yardstick >> "$out/yardstick"
+    run "$phases" calls >> "$out/calls"
+    run "$phases" yardstick-messages >> "$out/yardstick-messages"
+  done
   run "$bin/bench/listing_bench.exe" populate 10000
   run "$bin/bench/start_timer.exe" "$rounds" "${programs[0]}" "${programs[2]}" > "$out/crowded"
   run "$bin/bench/listing_bench.exe" measure "$rounds" > "$out/listing"
   run "$bin/bench/listing_bench.exe" clean
   wineserver -k
-' _ "$bin" "$ROUNDS" "$results"
-for f in plain phases crowded listing; do tr -d '\r' < "$results/$f" > "$results/$f.txt"; done
+' _ "$bin" "$ROUNDS" "$results" "$before_exe"
+for f in plain phases yardstick calls yardstick-messages crowded listing; do
+  tr -d '\r' < "$results/$f" > "$results/$f.txt"
+done
 
-python3 - "$results" "$bin/ui/korvane.exe" "$ROUNDS" <<'PY'
+python3 - "$results" "$bin/ui/korvane.exe" "$ROUNDS" "$BEFORE_REVISION" <<'PY'
 import datetime, os, platform, statistics, subprocess, sys
 
-results, exe, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+results, exe, rounds, before_revision = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 LIMIT_BYTES = 512 * 1024
 
 def rows(name):
@@ -81,12 +109,17 @@ def spread(q, unit='x', digits=2):
     return f"**{mid:.{digits}f}{unit}** ({low:.{digits}f} to {high:.{digits}f})"
 
 plain = starts('plain')
-EMPTY, SYSTEM, KORVANE, CONTROLS = 0, 1, 2, 3
+EMPTY, SYSTEM, KORVANE, CONTROLS, BEFORE = 0, 1, 2, 3, 4
+has_before = BEFORE in plain
 vs_empty = ratio(plain, KORVANE, EMPTY)
 vs_system = ratio(plain, KORVANE, SYSTEM)
 vs_controls = ratio(plain, KORVANE, CONTROLS)
 system_vs_empty = ratio(plain, SYSTEM, EMPTY)
 controls_vs_empty = ratio(plain, CONTROLS, EMPTY)
+if has_before:
+    before_vs_empty = ratio(plain, BEFORE, EMPTY)
+    before_vs_controls = ratio(plain, BEFORE, CONTROLS)
+    after_vs_before = ratio(plain, KORVANE, BEFORE)
 def fastest(p):
     return min(plain[p]['ms'].values())
 ws = {p: statistics.median(plain[p]['ws']) for p in plain}
@@ -105,27 +138,66 @@ list_ms = statistics.median(r[2] for r in listing)
 list_vs_names = quartiles([r[2] / r[0] for r in listing])
 list_vs_data = quartiles([r[2] / r[1] for r in listing])
 
-steps = [
-    "Process creation until the program's entry (Wine starting a process from the shell, "
-    "the loader, the DLLs, the C++ start; more than for a start from a Windows program)",
-    "Common controls (`TApplication::Initialize`; COM is started only where the shell needs it)",
-    "Main window made (`CreateForm(Form1)`, its `FormCreate` included)",
-    "Folder window (`CreateForm(Form2)`: made on its first use)",
-    "About window (`CreateForm(Form3)`: made on its first use)",
-    "Main window's showing handler (`FormShow`: the listing of the Run key)",
-    "Main window shown (`ShowWindow`: activation, the focus with the input method's window "
-    "and COM it starts, the frames drawn)",
-    "Messages waiting then handled (the first painting)",
+def columns(name):
+    table = [[float(v) for v in row if v.strip()] for row in rows(name)]
+    width = min(len(r) for r in table)
+    return [quartiles([r[i] for r in table]) for i in range(width)], table
+
+# Korvane's steps: loaded, initialize, main window, folder window, about
+# window, showing handler, shown, first painting, then the two later ones.
+korvane_steps, korvane_table = columns('phases')
+# The yardstick's: loaded, initialize, window made, shown, first painting.
+yardstick_steps, yardstick_table = columns('yardstick')
+own = quartiles([sum(r[1:8]) for r in korvane_table])
+yardstick_own = quartiles([sum(r[1:5]) for r in yardstick_table])
+calls, _ = columns('calls')
+yardstick_messages, _ = columns('yardstick-messages')
+
+def ms(q):
+    return f"{q[1]:.1f} ({q[0]:.1f} to {q[2]:.1f})"
+
+# Step, Korvane's column, the yardstick's column (None: no such step).
+step_rows = [
+    ("Process creation until the program's entry (Wine starting a process from the shell, the "
+     "loader, the DLLs, the C++ start; each program loads what it imports)", 0, 0),
+    ("Common controls (`TApplication::Initialize`; `InitCommonControlsEx`)", 1, 1),
+    ("Main window made (`CreateForm(Form1)` with its `FormCreate`: the window, the two lists made "
+     "and filled, the drive mask; the yardstick: its class and window)", 2, 2),
+    ("Folder and about windows (`CreateForm(Form2)`, `CreateForm(Form3)`: made on first use)", 3, None),
+    ("Main window's showing handler (`FormShow`: the listing of the Run key)", 5, None),
+    ("Main window shown (`ShowWindow`: activation, the focus with the input method's window "
+     "and the COM it starts, the frames drawn)", 6, 3),
+    ("Messages waiting then handled (the first painting)", 7, 4),
 ]
 later_steps = [
-    "Folder window made on its first use (the first tick of a name)",
-    "About window made on its first use (the first \" !\"), the picture decoded",
+    ("Folder window made on its first use (the first tick of a name)", 8),
+    ("About window made on its first use (the first \" !\"), the picture decoded", 9),
 ]
-phases = [[float(v) for v in row] for row in rows('phases')]
-columns = len(steps) + len(later_steps)
-step_medians = [statistics.median(r[i] for r in phases) for i in range(columns)]
-step_quartiles = [quartiles([r[i] for r in phases]) for i in range(columns)]
-own = [sum(r[1:len(steps)]) for r in phases]
+call_rows = [
+    "The monitor's DPI through `GetDpiForMonitor` (shcore loaded): no longer asked at start, "
+    "where the window's own DPI (`GetDpiForWindow`) is the monitor's",
+    "The drive mask (`GetLogicalDrives`)",
+    "The remembered network drives: `HKCU\\Network` looked at; mpr loaded and "
+    "`WNetOpenEnum` called only when it records a drive",
+]
+message_rows = [
+    ("Main window: `WM_NCACTIVATE` (the caption drawn active)", 3, 0),
+    ("Main window: `WM_ACTIVATE` (the focus given: to the first list in Korvane, to the window "
+     "in the yardstick; the input method's window and COM started on the thread)", 4, 1),
+    ("Main window: `WM_NCPAINT` (frame and caption)", 5, 2),
+    ("Main window: `WM_ERASEBKGND`", 6, 3),
+    ("Main window: `WM_PAINT` (Korvane: its graphic controls in one buffer, three fonts, one turned)", 7, 4),
+    ("List of installed drives: `WM_NCPAINT` (the themed frame)", 8, None),
+    ("List of installed drives: `WM_ERASEBKGND` and `WM_PAINT`", (9, 10), None),
+    ("Check list of free names: `WM_NCPAINT` (the themed frame and scroll bar)", 11, None),
+    ("Check list of free names: `WM_ERASEBKGND` and `WM_PAINT` (the items, tick boxes of the theme)",
+     (12, 13), None),
+]
+def call_ms(column):
+    if isinstance(column, tuple):
+        return quartiles([sum(r[c] for c in column) for r in call_table])
+    return calls[column]
+_, call_table = columns('calls')
 
 size = os.path.getsize(exe)
 debug = os.path.join(os.path.dirname(exe), 'korvane.debug')
@@ -154,7 +226,8 @@ goal_rows = [
 names = ["Empty Win32 window (`bench/empty_window.cpp`)",
          "System yardstick (the same, with Korvane's manifest, `InitCommonControlsEx`, shell32 and ole32)",
          "Korvane, empty Run key",
-         "Controls yardstick (the same, with Korvane's manifest and `InitCommonControlsEx` only)"]
+         "Controls yardstick (the same, with Korvane's manifest and `InitCommonControlsEx` only)",
+         f"Korvane before the last round of start-up work (revision {before_revision}), empty Run key"]
 
 out = []
 w = out.append
@@ -162,12 +235,14 @@ w("# Benchmarks\n")
 w(f"Measured on {datetime.date.today().isoformat()} by `bench/run-benchmarks.sh` on {cpu} "
   f"({os.cpu_count()} cores, load average {load} at the end), {platform.system()} {platform.release()}, "
   f"{wine}, Xvfb display.\n")
-w(f"Each start is timed from process start until the program shows a window and waits for input "
-  f"(`start_timer.exe`: `CreateProcess`, then `WaitForInputIdle` and a visible top-level window); "
-  f"memory is the peak working set and peak committed memory of the process at that moment. "
-  f"The programs are started in turn, round after round ({rounds} rounds, the first to start "
-  f"changing each round), so that the machine's drift falls on all alike; a ratio is taken "
-  f"within each round, and shown as the median with the middle half of the rounds in brackets.\n")
+w(f"Each start is timed from process start until the program shows a window, has painted it "
+  f"and waits for input (`start_timer.exe`: `CreateProcess`, then `WaitForInputIdle`, a visible "
+  f"top-level window, and no window of the program with anything left to paint, read with "
+  f"`GetUpdateRect`); memory is the peak working set and peak committed memory of the process "
+  f"at that moment. The programs are started in turn, round after round ({rounds} rounds, the "
+  f"first to start changing each round), so that the machine's drift falls on all alike; a ratio "
+  f"is taken within each round, and shown as the median with the middle half of the rounds in "
+  f"brackets.\n")
 w("## Goals\n")
 w("| Goal | Limit | Measured | Met |")
 w("|---|---|---|---|")
@@ -178,31 +253,77 @@ w("## Start-up\n")
 w("| Program | Median start (ms) | Fastest (ms) | Peak working set (KiB) | Peak commit (KiB) |")
 w("|---|---|---|---|---|")
 for p, name in enumerate(names):
+    if p not in plain:
+        continue
     times = list(plain[p]['ms'].values())
     w(f"| {name} | {statistics.median(times):.1f} | {min(times):.1f} | {ws[p]:.0f} | {commit[p]:.0f} |")
 w("")
 w(f"Korvane takes {spread(vs_empty)} the time of the empty window and {spread(vs_system)} that "
   f"of the system yardstick; the system yardstick itself takes {spread(system_vs_empty)} the "
-  f"empty window's: that much of Korvane's start is the system's share (the themed common "
-  f"controls, the shell and COM), the rest Korvane's own work. On a busy machine the "
-  f"fastest starts are the least disturbed: fastest to fastest, Korvane takes "
-  f"{fastest(KORVANE) / fastest(EMPTY):.2f}x the empty window and "
-  f"{fastest(KORVANE) / fastest(SYSTEM):.2f}x the system yardstick.\n")
-w(f"Korvane now loads the shell and COM only when it first needs them (browsing for a folder, "
-  f"a link, an elevated run), so at start it asks of the system only what the controls "
+  f"empty window's. Korvane loads the shell and COM only when it first needs them (browsing for "
+  f"a folder, a link, an elevated run), so at start it asks of the system what the controls "
   f"yardstick does: against that one Korvane takes {spread(vs_controls)}, and the controls "
-  f"yardstick takes {spread(controls_vs_empty)} the empty window's.\n")
+  f"yardstick takes {spread(controls_vs_empty)} the empty window's. Fastest to fastest, Korvane "
+  f"takes {fastest(KORVANE) / fastest(EMPTY):.2f}x the empty window and "
+  f"{fastest(KORVANE) / fastest(CONTROLS):.2f}x the controls yardstick.\n")
+if has_before:
+    w("### Before and after the last round of start-up work\n")
+    w(f"Korvane as it was at revision {before_revision} was started in the same rounds:\n")
+    w("| Measure | Before | After |")
+    w("|---|---|---|")
+    w(f"| Against the empty window | {spread(before_vs_empty)} | {spread(vs_empty)} |")
+    w(f"| Against the controls yardstick | {spread(before_vs_controls)} | {spread(vs_controls)} |")
+    w(f"| Median start (ms) | {statistics.median(plain[BEFORE]['ms'].values()):.1f} | {korvane_ms:.1f} |")
+    w(f"| Peak working set (KiB) | {ws[BEFORE]:.0f} | {ws[KORVANE]:.0f} |")
+    w(f"| After against before, round by round | | {spread(after_vs_before)} |")
+    w("")
 w("### Where the start-up time goes\n")
-w(f"Timed inside the program by `bench/startup_phases.cpp`, which runs the steps of "
-  f"`ui/main.cpp` with a clock around each ({rounds} starts, medians, the middle half in brackets):\n")
-w("| Step | ms |")
-w("|---|---|")
-for name, median_, q in zip(steps, step_medians, step_quartiles):
-    w(f"| {name} | {median_:.1f} ({q[0]:.1f} to {q[2]:.1f}) |")
-w(f"| Korvane's own work from its entry to the first painting done | {statistics.median(own):.1f} |")
-for name, median_, q in zip(later_steps, step_medians[len(steps):], step_quartiles[len(steps):]):
-    w(f"| Later, not part of the start: {name} | {median_:.1f} ({q[0]:.1f} to {q[2]:.1f}) |")
+w(f"Timed inside the program by `bench/startup_phases.cpp`, which runs the steps of `ui/main.cpp` "
+  f"with a clock around each, and runs the controls yardstick's steps the same way, with the same "
+  f"manifest ({rounds} starts of each, medians, the middle half in brackets, ms):\n")
+w("| Step | Korvane | Controls yardstick |")
+w("|---|---|---|")
+for name, k, y in step_rows:
+    w(f"| {name} | {ms(korvane_steps[k])} | {ms(yardstick_steps[y]) if y is not None else '-'} |")
+w(f"| Own work from the entry to the first painting done | {ms(own)} | {ms(yardstick_own)} |")
+for name, k in later_steps:
+    w(f"| Later, not part of the start: {name} | {ms(korvane_steps[k])} | - |")
 w("")
+w(f"What Korvane asks of the system beyond the yardstick, each on its first use in a fresh "
+  f"process (`startup_phases calls`; {rounds} starts, ms):\n")
+w("| System call | ms |")
+w("|---|---|")
+for index, name in enumerate(call_rows):
+    w(f"| {name} | {ms(calls[index])} |")
+w("")
+w(f"The showing and the first painting, message by message: the time each window spends in a "
+  f"message, what it sends on included, summed over the start (`startup_phases calls` and "
+  f"`startup_phases yardstick-messages`, hooks `WH_CALLWNDPROC`/`WH_CALLWNDPROCRET` and the "
+  f"painting's dispatch timed; {rounds} starts of each, ms):\n")
+w("| Window and message | Korvane | Controls yardstick |")
+w("|---|---|---|")
+for name, k, y in message_rows:
+    w(f"| {name} | {ms(call_ms(k))} | {ms(yardstick_messages[y]) if y is not None else '-'} |")
+w("")
+made_over = korvane_steps[2][1] - yardstick_steps[2][1]
+shown_over = korvane_steps[6][1] - yardstick_steps[3][1]
+painted_over = korvane_steps[7][1] - yardstick_steps[4][1]
+lists_frames = sum(call_ms(k)[1] for k in (8, 9, 11, 12))
+check_frame = call_ms(11)[1]
+w(f"**What holds the rest.** Korvane's own work is {own[1] - yardstick_own[1]:.1f} ms over the "
+  f"yardstick's: {made_over:.1f} ms in making the main window, {shown_over:.1f} ms in showing it "
+  f"and {painted_over:.1f} ms in its first painting. The making is the two list windows "
+  f"(`CreateWindowEx` of the system's list box class, each opening its theme), the drive mask "
+  f"({calls[1][1]:.1f} ms for `GetLogicalDrives`) and the class's icons. In the showing, the "
+  f"activation and the focus cost Korvane what they cost the yardstick; the difference is the "
+  f"lists' frames ({lists_frames:.1f} ms), most of it the check list's `WM_NCPAINT` "
+  f"({check_frame:.1f} ms), where the system list box has Wine's theme code draw its frame and "
+  f"scroll bar, loading the scroll bar's pictures from the theme on their first use. The first "
+  f"painting draws what the window shows: the graphic controls in their fonts and the two lists' "
+  f"items. None of these can go without showing less: the lists, the scroll bar and the labels "
+  f"are the window. Prepared on a second thread, the theme's pictures made the start slower under "
+  f"Wine (see the notes below). On Windows a round trip to the Wine server is a call inside the "
+  f"process, and the theme's pictures are shared between processes and loaded already.\n")
 w("## A crowded Run key\n")
 w("The Run key holds 10,000 values of other programs and all 24 drive names with `subst` commands.\n")
 w("| Measure | Median ms |")

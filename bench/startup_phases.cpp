@@ -6,15 +6,22 @@
 //   startup_phases            Korvane's steps
 //   startup_phases calls      first: each system call Korvane makes at start
 //                             that an empty window does not, timed on its
-//                             first use; then Korvane's steps
+//                             first use; then Korvane's start, with the
+//                             messages of its showing and first painting
+//                             timed window by window
 //   startup_phases yardstick  the controls yardstick's steps (the same empty
 //                             window, made with the same manifest), to set
 //                             against Korvane's step by step
+//   startup_phases yardstick-messages
+//                             the yardstick's start, with the messages of its
+//                             showing and first painting timed
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/arguments.h"
@@ -53,7 +60,7 @@ double SinceProcessCreation() {
 }
 
 class StepClock {
-public:
+  public:
     double Step() {
         const double now = NowMs();
         const double spent = now - mark_;
@@ -61,7 +68,7 @@ public:
         return spent;
     }
 
-private:
+  private:
     double mark_ = NowMs();
 };
 
@@ -76,9 +83,84 @@ void HandleWaitingMessages(Pump pump) {
     }
 }
 
+// The time each window spends in the messages it is sent (the hooks see
+// those) and in its painting (dispatched by the pump below), inclusive of
+// what it sends on; summed per window and message.
+class MessageClock {
+  public:
+    MessageClock() {
+        instance_ = this;
+        before_ = SetWindowsHookExW(WH_CALLWNDPROC, Before, nullptr, GetCurrentThreadId());
+        after_ = SetWindowsHookExW(WH_CALLWNDPROCRET, After, nullptr, GetCurrentThreadId());
+    }
+    ~MessageClock() {
+        UnhookWindowsHookEx(before_);
+        UnhookWindowsHookEx(after_);
+        instance_ = nullptr;
+    }
+    MessageClock(const MessageClock&) = delete;
+    MessageClock& operator=(const MessageClock&) = delete;
+
+    // Handles what waits, the paintings timed.
+    void HandleWaitingMessages() {
+        ::HandleWaitingMessages([this] {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                const double start = NowMs();
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+                spent_[{message.hwnd, message.message}] += NowMs() - start;
+            }
+        });
+    }
+
+    double Spent(HWND window, UINT message) const {
+        const auto found = spent_.find({window, message});
+        return found == spent_.end() ? 0.0 : found->second;
+    }
+
+  private:
+    static LRESULT CALLBACK Before(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HC_ACTION && instance_) {
+            const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+            instance_->open_.push_back({sent->hwnd, sent->message, NowMs()});
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static LRESULT CALLBACK After(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HC_ACTION && instance_ && !instance_->open_.empty()) {
+            const Open open = instance_->open_.back();
+            instance_->open_.pop_back();
+            instance_->spent_[{open.window, open.message}] += NowMs() - open.start;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    struct Open {
+        HWND window;
+        UINT message;
+        double start;
+    };
+    static inline MessageClock* instance_ = nullptr;
+    HHOOK before_ = nullptr;
+    HHOOK after_ = nullptr;
+    std::vector<Open> open_;
+    std::map<std::pair<HWND, UINT>, double> spent_;
+};
+
+// The messages of a showing that take time, in the order they come.
+constexpr UINT kFormMessages[] = {WM_NCACTIVATE, WM_ACTIVATE, WM_NCPAINT, WM_ERASEBKGND, WM_PAINT};
+constexpr UINT kListMessages[] = {WM_NCPAINT, WM_ERASEBKGND, WM_PAINT};
+
+void PrintSpent(const MessageClock& clock, HWND window, const UINT* messages, size_t count) {
+    for (size_t index = 0; index < count; ++index) {
+        std::printf("%.2f\t", clock.Spent(window, messages[index]));
+    }
+}
+
 // The controls yardstick (empty_window.cpp built with
 // KORVANE_CONTROLS_YARDSTICK), step by step.
-int YardstickSteps(double loaded) {
+int YardstickSteps(double loaded, bool timeMessages) {
     StepClock clock;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
@@ -90,10 +172,19 @@ int YardstickSteps(double loaded) {
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = L"EmptyWindow";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowW(L"EmptyWindow", L"Empty window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 270, 200, nullptr, nullptr, windowClass.hInstance,
-                                nullptr);
+    HWND window =
+        CreateWindowW(L"EmptyWindow", L"Empty window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 270, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
     const double made = clock.Step();
+    if (timeMessages) {
+        MessageClock messages;
+        ShowWindow(window, SW_SHOWNORMAL);
+        messages.HandleWaitingMessages();
+        PrintSpent(messages, window, kFormMessages, std::size(kFormMessages));
+        std::printf("\n");
+        DestroyWindow(window);
+        return 0;
+    }
     ShowWindow(window, SW_SHOWNORMAL);
     const double shown = clock.Step();
     HandleWaitingMessages([] {
@@ -138,8 +229,8 @@ void TimeSystemCalls() {
 int wmain(int argc, wchar_t** argv) {
     const double loaded = SinceProcessCreation();
     const std::wstring mode = argc > 1 ? argv[1] : L"";
-    if (mode == L"yardstick") {
-        return YardstickSteps(loaded);
+    if (mode == L"yardstick" || mode == L"yardstick-messages") {
+        return YardstickSteps(loaded, mode == L"yardstick-messages");
     }
     if (mode == L"calls") {
         korvane::LoadDllsFromSystemFolderOnly();
@@ -170,6 +261,17 @@ int wmain(int argc, wchar_t** argv) {
         formShow();
         listing = NowMs() - before;
     };
+    if (mode == L"calls") {
+        MessageClock messages;
+        Application->MainForm()->Show();
+        messages.HandleWaitingMessages();
+        PrintSpent(messages, Form1->Handle(), kFormMessages, std::size(kFormMessages));
+        PrintSpent(messages, Form1->ListBox1.Handle(), kListMessages, std::size(kListMessages));
+        PrintSpent(messages, Form1->CheckListBox1.Handle(), kListMessages,
+                   std::size(kListMessages));
+        std::printf("\n");
+        return 0;
+    }
     Application->MainForm()->Show();
     const double show = step() - listing;
     HandleWaitingMessages([] { Application->ProcessMessages(); });

@@ -8,6 +8,7 @@
 #include "core/device_paths.h"
 #include "core/drive_names.h"
 #include "core/folder_path.h"
+#include "platform/handles.h"
 #include "platform/system_libraries.h"
 #include "platform/unique_handle.h"
 
@@ -37,6 +38,21 @@ struct NetworkEnumerationTraits {
 };
 using unique_network_enumeration = unique_handle<NetworkEnumerationTraits>;
 
+// Windows keeps the user's remembered connections under HKCU\Network, one
+// key per drive letter. With none there, there is nothing to enumerate, and
+// the network's library need not be loaded at all.
+bool AnyConnectionRemembered() {
+    unique_hkey network;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Network", 0, KEY_READ, network.put()) != ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD subkeys = 0;
+    // A key that cannot be read is left to the enumeration to judge.
+    return RegQueryInfoKeyW(network.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+           subkeys > 0;
+}
+
 }  // namespace
 
 std::uint32_t LogicalDriveMask() {
@@ -44,6 +60,9 @@ std::uint32_t LogicalDriveMask() {
 }
 
 std::uint32_t RememberedNetworkDriveMask() {
+    if (!AnyConnectionRemembered()) {
+        return 0;
+    }
     const NetworkLibrary& network = Network();
     if (!network.openEnum || !network.enumResource || !network.closeEnum) {
         return 0;

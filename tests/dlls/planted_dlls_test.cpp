@@ -271,28 +271,78 @@ TEST_F(PlantedDlls, ElevatedEntryPointLoadsNoPlantedDll) {
     EXPECT_FALSE(RunValueExists(L"Q"));
 }
 
+// The record Windows keeps of a remembered network drive, under HKCU\Network
+// by its letter; removed again at the end, with HKCU\Network if it made it.
+class RememberedConnectionRecord {
+  public:
+    explicit RememberedConnectionRecord(const wchar_t* letter)
+        : key_(std::wstring(kNetwork) + L"\\" + letter) {
+        unique_hkey network;
+        madeNetwork_ =
+            RegOpenKeyExW(HKEY_CURRENT_USER, kNetwork, 0, KEY_READ, network.put()) != ERROR_SUCCESS;
+        unique_hkey record;
+        DWORD disposition = 0;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                  nullptr, record.put(), &disposition),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY)) << "remembered already";
+        const std::wstring remote = L"\\\\korvane-server\\share";
+        RegSetValueExW(record.get(), L"RemotePath", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(remote.c_str()),
+                       static_cast<DWORD>((remote.size() + 1) * sizeof(wchar_t)));
+    }
+    ~RememberedConnectionRecord() {
+        EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str()), ERROR_SUCCESS);
+        if (madeNetwork_) {
+            EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, kNetwork), ERROR_SUCCESS);
+        }
+    }
+    RememberedConnectionRecord(const RememberedConnectionRecord&) = delete;
+    RememberedConnectionRecord& operator=(const RememberedConnectionRecord&) = delete;
+
+  private:
+    static constexpr wchar_t kNetwork[] = L"Network";
+    std::wstring key_;
+    bool madeNetwork_ = false;
+};
+
 TEST_F(PlantedDlls, WindowLoadsNoPlantedDll) {
-    Start(L"korvane.exe", L"");
-    const HWND window = WaitForWindow(kMainWindowTitle);
-    ASSERT_NE(window, nullptr) << "the main window did not come up; planted DLLs loaded: "
-                               << ::testing::PrintToString(Markers());
-    // The window is drawn with the common controls and the visual styles, and
-    // its free names leave out the remembered network drives: all three are
-    // loaded by now, from the system's folders.
-    const std::vector<std::wstring> modules = LoadedModules();
-    const std::wstring ownFolder = Lower(folder_) + L"\\";
-    for (const wchar_t* library : {L"\\comctl32.dll", L"\\uxtheme.dll", L"\\mpr.dll"}) {
-        EXPECT_TRUE(std::any_of(modules.begin(), modules.end(),
-                                [&](const std::wstring& file) { return file.ends_with(library); }))
-            << ::testing::PrintToString(library) << " is not loaded";
+    // The window is drawn with the common controls and the visual styles; its
+    // free names leave out the remembered network drives, read through mpr
+    // when the profile records any. Whatever it loads comes from the
+    // system's folders.
+    struct Case {
+        const char* profile;
+        bool connectionRemembered;
+    };
+    for (const Case& c :
+         {Case{"a network drive remembered", true}, Case{"no network drive remembered", false}}) {
+        SCOPED_TRACE(c.profile);
+        std::optional<RememberedConnectionRecord> record;
+        if (c.connectionRemembered) {
+            record.emplace(L"Q");
+        }
+        Start(L"korvane.exe", L"");
+        const HWND window = WaitForWindow(kMainWindowTitle);
+        ASSERT_NE(window, nullptr) << "the main window did not come up; planted DLLs loaded: "
+                                   << ::testing::PrintToString(Markers());
+        const std::vector<std::wstring> modules = LoadedModules();
+        const auto loaded = [&](const wchar_t* library) {
+            return std::any_of(modules.begin(), modules.end(),
+                               [&](const std::wstring& file) { return file.ends_with(library); });
+        };
+        EXPECT_TRUE(loaded(L"\\comctl32.dll"));
+        EXPECT_TRUE(loaded(L"\\uxtheme.dll"));
+        EXPECT_EQ(loaded(L"\\mpr.dll"), c.connectionRemembered);
+        const std::wstring ownFolder = Lower(folder_) + L"\\";
+        for (const std::wstring& file : modules) {
+            EXPECT_TRUE(!file.starts_with(ownFolder) || file == ownFolder + L"korvane.exe")
+                << ::testing::PrintToString(file) << " was loaded from the program's folder";
+        }
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(ExitCode(), 0u);
+        EXPECT_EQ(Markers(), std::vector<std::wstring>{});
     }
-    for (const std::wstring& file : modules) {
-        EXPECT_TRUE(!file.starts_with(ownFolder) || file == ownFolder + L"korvane.exe")
-            << ::testing::PrintToString(file) << " was loaded from the program's folder";
-    }
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(ExitCode(), 0u);
-    EXPECT_EQ(Markers(), std::vector<std::wstring>{});
 }
 
 }  // namespace

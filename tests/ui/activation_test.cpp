@@ -142,16 +142,6 @@ class WhileWaiting {
     std::thread thread_;
 };
 
-bool PollFor(const std::function<bool()>& condition) {
-    for (int tries = 0; tries < 500; ++tries) {
-        if (condition()) {
-            return true;
-        }
-        Sleep(10);
-    }
-    return false;
-}
-
 // A folder typed for a ticked name, and a subst that takes two seconds.
 class SlowMappingTest : public ActivationTest {
   protected:

@@ -63,8 +63,9 @@ inline void Press(const TControl& button) {
 // CONNECT_UPDATE_PROFILE, as "net use /persistent:yes" does) needs a share
 // that answers, which a test has not; so the test writes the record Windows
 // keeps of such a drive in the profile, under HKCU\Network, named by its
-// letter. The program reads the remembered drives only through the network's
-// enumeration (WNetOpenEnum with RESOURCE_REMEMBERED), and Listed() says
+// letter. The program looks there only to see whether any is recorded; it
+// reads the remembered drives through the network's enumeration (WNetOpenEnum
+// with RESOURCE_REMEMBERED), and Listed() says
 // whether that lists this one: Wine 8's mpr has no network provider and
 // answers ERROR_NO_NETWORK, so under Wine it lists none and a test can only
 // say so. Removed again at the end, with HKCU\Network when the test made it.

@@ -18,6 +18,7 @@ Function SystemFunction(const wchar_t* library, const char* name) {
 }
 
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+using GetDpiForSystemFunction = UINT(WINAPI*)();
 using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
@@ -30,6 +31,15 @@ constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 }  // namespace
 
 int ScreenDpi() {
+    // Asked without a device context where the system can tell: the screen's
+    // device context is one of the dearer things to get at start.
+    static const auto forSystem =
+        SystemFunction<GetDpiForSystemFunction>(L"user32.dll", "GetDpiForSystem");
+    if (forSystem) {
+        if (const UINT dpi = forSystem(); dpi > 0) {
+            return static_cast<int>(dpi);
+        }
+    }
     window_dc screen(nullptr);
     const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
     return dpi > 0 ? dpi : 96;
@@ -58,6 +68,19 @@ int WindowDpi(HWND window) {
         }
     }
     return ScreenDpi();
+}
+
+int NewWindowDpi(HWND window) {
+    // Made on a monitor, a window aware of monitors has that monitor's DPI
+    // from the start; asking the window spares loading shcore at start.
+    static const auto forWindow =
+        SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+    if (forWindow && window) {
+        if (const UINT dpi = forWindow(window); dpi > 0) {
+            return static_cast<int>(dpi);
+        }
+    }
+    return WindowDpi(window);
 }
 
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {

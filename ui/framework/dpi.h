@@ -23,6 +23,9 @@ int ScreenDpi();
 // The DPI of the monitor the window is on (GetDpiForMonitor, else
 // GetDpiForWindow); the screen's where the system cannot tell.
 int WindowDpi(HWND window);
+// The DPI of a window just made, before anything moved it: the one the
+// system gave it for the monitor it was made on.
+int NewWindowDpi(HWND window);
 // The window rectangle around a client rectangle, with the frame's sizes for dpi.
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi);
 // A system metric (SM_CXSMICON...) for dpi.

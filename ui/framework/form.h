@@ -238,6 +238,7 @@ class TForm : public TWinControl {
     unique_hicon smallIcon_;
     unique_hfont hintFont_;
     bool shownBefore_ = false;
+    HMONITOR madeOn_ = nullptr;  // the monitor the window was made on
     HWND lastFocus_ = nullptr;
     // The control that took the focus on activation for the remembered one,
     // which could not take it then (disabled while another window has its

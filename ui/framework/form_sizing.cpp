@@ -37,7 +37,8 @@ int HeightOf(const RECT& rect) {
 void TForm::FitToMonitor() {
     // Made for the screen's DPI; the monitor it landed on may have another.
     // The controls come after this and take the form's DPI.
-    if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
+    madeOn_ = MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST);
+    if (const int dpi = NewWindowDpi(Handle()); dpi != dpi_) {
         dpi_ = dpi;
         const SIZE atDpi = DesignedSize(dpi_);
         SetWindowPos(Handle(), nullptr, 0, 0, atDpi.cx, atDpi.cy,
@@ -117,7 +118,11 @@ void TForm::ChangeDpi(int dpi, const RECT& place) {
 void TForm::FitToShowingMonitor() {
     // Laid out for the monitor it shows on, if that is not the one it was made
     // or last shown on (a monitor's scale may also have changed while the form
-    // was hidden).
+    // was hidden). Shown first on the monitor it was made on a moment ago, it
+    // has that monitor's DPI already.
+    if (!shownBefore_ && MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST) == madeOn_) {
+        return;
+    }
     if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
         const SIZE size = DesignedSize(dpi);
         ChangeDpi(dpi, RECT{Left(), Top(), Left() + size.cx, Top() + size.cy});
@@ -144,10 +149,9 @@ MONITORINFO TForm::PlacingMonitor() const {
 POINT TForm::CenteredOn(const MONITORINFO& monitor, SIZE size) {
     const RECT& screen = monitor.rcMonitor;
     const RECT& work = monitor.rcWork;
-    return {KeptWithin(screen.left + (WidthOf(screen) - size.cx) / 2, size.cx, work.left,
-                       work.right),
-            KeptWithin(screen.top + (HeightOf(screen) - size.cy) / 2, size.cy, work.top,
-                       work.bottom)};
+    return {
+        KeptWithin(screen.left + (WidthOf(screen) - size.cx) / 2, size.cx, work.left, work.right),
+        KeptWithin(screen.top + (HeightOf(screen) - size.cy) / 2, size.cy, work.top, work.bottom)};
 }
 
 void TForm::CenterOnScreen() {
