@@ -298,8 +298,8 @@ for index, name in enumerate(call_rows):
 w("")
 w(f"The showing and the first painting, message by message: the time each window spends in a "
   f"message, what it sends on included, summed over the start (`startup_phases calls` and "
-  f"`startup_phases yardstick-messages`, hooks `WH_CALLWNDPROC`/`WH_CALLWNDPROCRET` and the "
-  f"painting's dispatch timed; {rounds} starts of each, ms):\n")
+  f"`startup_phases yardstick-messages`, each window's procedure wrapped by a clock; {rounds} "
+  f"starts of each, ms):\n")
 w("| Window and message | Korvane | Controls yardstick |")
 w("|---|---|---|")
 for name, k, y in message_rows:
@@ -308,22 +308,26 @@ w("")
 made_over = korvane_steps[2][1] - yardstick_steps[2][1]
 shown_over = korvane_steps[6][1] - yardstick_steps[3][1]
 painted_over = korvane_steps[7][1] - yardstick_steps[4][1]
-lists_frames = sum(call_ms(k)[1] for k in (8, 9, 11, 12))
+lists_frames = call_ms(8)[1] + call_ms(11)[1]
 check_frame = call_ms(11)[1]
+activation = call_ms(4)[1] - yardstick_messages[1][1]
+form_paint = call_ms(7)[1] - yardstick_messages[4][1]
 w(f"**What holds the rest.** Korvane's own work is {own[1] - yardstick_own[1]:.1f} ms over the "
   f"yardstick's: {made_over:.1f} ms in making the main window, {shown_over:.1f} ms in showing it "
   f"and {painted_over:.1f} ms in its first painting. The making is the two list windows "
   f"(`CreateWindowEx` of the system's list box class, each opening its theme), the drive mask "
   f"({calls[1][1]:.1f} ms for `GetLogicalDrives`) and the class's icons. In the showing, the "
-  f"activation and the focus cost Korvane what they cost the yardstick; the difference is the "
-  f"lists' frames ({lists_frames:.1f} ms), most of it the check list's `WM_NCPAINT` "
-  f"({check_frame:.1f} ms), where the system list box has Wine's theme code draw its frame and "
-  f"scroll bar, loading the scroll bar's pictures from the theme on their first use. The first "
-  f"painting draws what the window shows: the graphic controls in their fonts and the two lists' "
-  f"items. None of these can go without showing less: the lists, the scroll bar and the labels "
-  f"are the window. Prepared on a second thread, the theme's pictures made the start slower under "
-  f"Wine (see the notes below). On Windows a round trip to the Wine server is a call inside the "
-  f"process, and the theme's pictures are shared between processes and loaded already.\n")
+  f"lists' frames take {lists_frames:.1f} ms, {check_frame:.1f} ms of it the check list's "
+  f"`WM_NCPAINT`, where the system's list box has Wine's theme code draw its frame and scroll "
+  f"bar, loading the scroll bar's pictures from the theme on their first use; the activation, "
+  f"with the focus given to the first list, {activation:.1f} ms more than the yardstick's; the "
+  f"rest is the system showing and sizing the two child windows. The first painting draws what "
+  f"the window shows: the form's graphic controls in their fonts ({form_paint:.1f} ms over the "
+  f"yardstick's empty painting) and the two lists' items. None of these can go without showing "
+  f"less: the lists, the scroll bar and the labels are the window. Prepared on a second thread, "
+  f"the theme's pictures made the start slower under Wine (see the notes below). On Windows a "
+  f"round trip to the Wine server is a call inside the process, and the theme's pictures are "
+  f"shared between processes and loaded already.\n")
 w("## A crowded Run key\n")
 w("The Run key holds 10,000 values of other programs and all 24 drive names with `subst` commands.\n")
 w("| Measure | Median ms |")

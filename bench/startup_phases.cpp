@@ -19,6 +19,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -83,36 +84,27 @@ void HandleWaitingMessages(Pump pump) {
     }
 }
 
-// The time each window spends in the messages it is sent (the hooks see
-// those) and in its painting (dispatched by the pump below), inclusive of
-// what it sends on; summed per window and message.
+// The time each of some windows spends in its messages, what it sends on
+// included, summed per window and message. Each window's procedure is
+// wrapped (no hooks: under Wine each hook call is a round trip to its
+// server, which would weigh on every message sent).
 class MessageClock {
   public:
-    MessageClock() {
+    explicit MessageClock(std::initializer_list<HWND> windows) {
         instance_ = this;
-        before_ = SetWindowsHookExW(WH_CALLWNDPROC, Before, nullptr, GetCurrentThreadId());
-        after_ = SetWindowsHookExW(WH_CALLWNDPROCRET, After, nullptr, GetCurrentThreadId());
+        for (HWND window : windows) {
+            originals_[window] = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Timed)));
+        }
     }
     ~MessageClock() {
-        UnhookWindowsHookEx(before_);
-        UnhookWindowsHookEx(after_);
+        for (const auto& [window, original] : originals_) {
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        }
         instance_ = nullptr;
     }
     MessageClock(const MessageClock&) = delete;
     MessageClock& operator=(const MessageClock&) = delete;
-
-    // Handles what waits, the paintings timed.
-    void HandleWaitingMessages() {
-        ::HandleWaitingMessages([this] {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                const double start = NowMs();
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-                spent_[{message.hwnd, message.message}] += NowMs() - start;
-            }
-        });
-    }
 
     double Spent(HWND window, UINT message) const {
         const auto found = spent_.find({window, message});
@@ -120,31 +112,16 @@ class MessageClock {
     }
 
   private:
-    static LRESULT CALLBACK Before(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HC_ACTION && instance_) {
-            const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-            instance_->open_.push_back({sent->hwnd, sent->message, NowMs()});
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    static LRESULT CALLBACK After(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HC_ACTION && instance_ && !instance_->open_.empty()) {
-            const Open open = instance_->open_.back();
-            instance_->open_.pop_back();
-            instance_->spent_[{open.window, open.message}] += NowMs() - open.start;
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
+    static LRESULT CALLBACK Timed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        const WNDPROC original = instance_->originals_.at(window);
+        const double start = NowMs();
+        const LRESULT result = CallWindowProcW(original, window, message, wParam, lParam);
+        instance_->spent_[{window, message}] += NowMs() - start;
+        return result;
     }
 
-    struct Open {
-        HWND window;
-        UINT message;
-        double start;
-    };
     static inline MessageClock* instance_ = nullptr;
-    HHOOK before_ = nullptr;
-    HHOOK after_ = nullptr;
-    std::vector<Open> open_;
+    std::map<HWND, WNDPROC> originals_;
     std::map<std::pair<HWND, UINT>, double> spent_;
 };
 
@@ -177,9 +154,15 @@ int YardstickSteps(double loaded, bool timeMessages) {
                       CW_USEDEFAULT, 270, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
     const double made = clock.Step();
     if (timeMessages) {
-        MessageClock messages;
+        MessageClock messages{window};
         ShowWindow(window, SW_SHOWNORMAL);
-        messages.HandleWaitingMessages();
+        HandleWaitingMessages([] {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        });
         PrintSpent(messages, window, kFormMessages, std::size(kFormMessages));
         std::printf("\n");
         DestroyWindow(window);
@@ -262,9 +245,10 @@ int wmain(int argc, wchar_t** argv) {
         listing = NowMs() - before;
     };
     if (mode == L"calls") {
-        MessageClock messages;
+        MessageClock messages{Form1->Handle(), Form1->ListBox1.Handle(),
+                              Form1->CheckListBox1.Handle()};
         Application->MainForm()->Show();
-        messages.HandleWaitingMessages();
+        HandleWaitingMessages([] { Application->ProcessMessages(); });
         PrintSpent(messages, Form1->Handle(), kFormMessages, std::size(kFormMessages));
         PrintSpent(messages, Form1->ListBox1.Handle(), kListMessages, std::size(kListMessages));
         PrintSpent(messages, Form1->CheckListBox1.Handle(), kListMessages,
