@@ -2,7 +2,7 @@
 // one to start turning from round to round), and measures how long each takes
 // until it shows a window, has painted it and waits for input, and its peak
 // memory then. The machine's drift over the rounds so falls on every program
-// alike.
+// alike. The pointer is put in the screen's corner first.
 // Usage: start_timer <rounds> <program> [<program> ...]
 // Prints one line per start: round, program's place in the arguments (from 0),
 // milliseconds, peak working set KiB, peak commit KiB.
@@ -115,6 +115,15 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const int rounds = std::max(1, _wtoi(argv[1]));
+    // The pointer out of every program's way: a window that comes up under
+    // it handles the pointer's first messages before it is idle, and the
+    // programs' windows come up in different places.
+    const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+    SetCursorPos(corner.x, corner.y);
+    POINT pointer{};
+    if (!GetCursorPos(&pointer) || pointer.x != corner.x || pointer.y != corner.y) {
+        std::fwprintf(stderr, L"start_timer: the pointer could not be put in the corner\n");
+    }
     const int programs = argc - 2;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < programs; ++turn) {

@@ -211,6 +211,8 @@ void TimeSystemCalls() {
 
 int wmain(int argc, wchar_t** argv) {
     const double loaded = SinceProcessCreation();
+    // As the start timer does: no window comes up under the pointer.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"yardstick" || mode == L"yardstick-messages") {
         return YardstickSteps(loaded, mode == L"yardstick-messages");
