@@ -73,6 +73,15 @@ class StepClock {
     double mark_ = NowMs();
 };
 
+// The yardstick's message loop, as long as messages wait.
+void DispatchWaitingMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 // What the message loop does before it first waits: paint the windows.
 template <typename Pump>
 void HandleWaitingMessages(Pump pump) {
@@ -156,13 +165,7 @@ int YardstickSteps(double loaded, bool timeMessages) {
     if (timeMessages) {
         MessageClock messages{window};
         ShowWindow(window, SW_SHOWNORMAL);
-        HandleWaitingMessages([] {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-        });
+        HandleWaitingMessages(DispatchWaitingMessages);
         PrintSpent(messages, window, kFormMessages, std::size(kFormMessages));
         std::printf("\n");
         DestroyWindow(window);
@@ -170,13 +173,7 @@ int YardstickSteps(double loaded, bool timeMessages) {
     }
     ShowWindow(window, SW_SHOWNORMAL);
     const double shown = clock.Step();
-    HandleWaitingMessages([] {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    });
+    HandleWaitingMessages(DispatchWaitingMessages);
     const double painted = clock.Step();
     std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", loaded, initialize, made, shown, painted);
     DestroyWindow(window);

@@ -20,10 +20,12 @@
 #include "platform/elevation.h"
 #include "platform/handles.h"
 #include "tests/platform/built_files.h"
+#include "tests/platform/remembered_connection.h"
 
 using namespace korvane;
 
 using korvane::testing::BuiltFile;
+using korvane::testing::RememberedConnectionRecord;
 
 namespace {
 
@@ -270,41 +272,6 @@ TEST_F(PlantedDlls, ElevatedEntryPointLoadsNoPlantedDll) {
     EXPECT_EQ(Markers(), std::vector<std::wstring>{});
     EXPECT_FALSE(RunValueExists(L"Q"));
 }
-
-// The record Windows keeps of a remembered network drive, under HKCU\Network
-// by its letter; removed again at the end, with HKCU\Network if it made it.
-class RememberedConnectionRecord {
-  public:
-    explicit RememberedConnectionRecord(const wchar_t* letter)
-        : key_(std::wstring(kNetwork) + L"\\" + letter) {
-        unique_hkey network;
-        madeNetwork_ =
-            RegOpenKeyExW(HKEY_CURRENT_USER, kNetwork, 0, KEY_READ, network.put()) != ERROR_SUCCESS;
-        unique_hkey record;
-        DWORD disposition = 0;
-        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                  nullptr, record.put(), &disposition),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY)) << "remembered already";
-        const std::wstring remote = L"\\\\korvane-server\\share";
-        RegSetValueExW(record.get(), L"RemotePath", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(remote.c_str()),
-                       static_cast<DWORD>((remote.size() + 1) * sizeof(wchar_t)));
-    }
-    ~RememberedConnectionRecord() {
-        EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str()), ERROR_SUCCESS);
-        if (madeNetwork_) {
-            EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, kNetwork), ERROR_SUCCESS);
-        }
-    }
-    RememberedConnectionRecord(const RememberedConnectionRecord&) = delete;
-    RememberedConnectionRecord& operator=(const RememberedConnectionRecord&) = delete;
-
-  private:
-    static constexpr wchar_t kNetwork[] = L"Network";
-    std::wstring key_;
-    bool madeNetwork_ = false;
-};
 
 TEST_F(PlantedDlls, WindowLoadsNoPlantedDll) {
     // The window is drawn with the common controls and the visual styles; its

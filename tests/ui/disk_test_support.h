@@ -11,6 +11,7 @@
 
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "tests/platform/remembered_connection.h"
 #include "ui_test_support.h"
 
 namespace korvane::ui::testing {
@@ -58,44 +59,17 @@ inline void Press(const TControl& button) {
     ClickAt(button.Handle(), ClientCentre(button.Handle()));
 }
 
-// A network drive the user's profile remembers but has not reconnected.
-// The documented way to remember one (WNetAddConnection2 with
-// CONNECT_UPDATE_PROFILE, as "net use /persistent:yes" does) needs a share
-// that answers, which a test has not; so the test writes the record Windows
-// keeps of such a drive in the profile, under HKCU\Network, named by its
-// letter. The program looks there only to see whether any is recorded; it
-// reads the remembered drives through the network's enumeration (WNetOpenEnum
-// with RESOURCE_REMEMBERED), and Listed() says
+// A network drive the user's profile remembers but has not reconnected (its
+// record under HKCU\Network). The program looks there only to see whether
+// any is recorded; it reads the remembered drives through the network's
+// enumeration (WNetOpenEnum with RESOURCE_REMEMBERED), and Listed() says
 // whether that lists this one: Wine 8's mpr has no network provider and
 // answers ERROR_NO_NETWORK, so under Wine it lists none and a test can only
-// say so. Removed again at the end, with HKCU\Network when the test made it.
+// say so.
 class RememberedNetworkDrive {
   public:
     explicit RememberedNetworkDrive(const std::wstring& letter)
-        : letter_(letter), key_(std::wstring(kNetwork) + L"\\" + letter) {
-        unique_hkey network;
-        madeNetwork_ =
-            RegOpenKeyExW(HKEY_CURRENT_USER, kNetwork, 0, KEY_READ, network.put()) != ERROR_SUCCESS;
-        unique_hkey key;
-        DWORD disposition = 0;
-        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                  nullptr, key.put(), &disposition),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY)) << "remembered already";
-        PutText(key.get(), L"RemotePath", L"\\\\korvane-server\\share");
-        PutText(key.get(), L"ProviderName", L"Microsoft Windows Network");
-        PutText(key.get(), L"UserName", L"");
-        PutNumber(key.get(), L"ProviderType", 0x20000);  // WNNC_NET_LANMAN
-        PutNumber(key.get(), L"ConnectionType", 1);      // a disk
-    }
-    ~RememberedNetworkDrive() {
-        EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str()), ERROR_SUCCESS);
-        if (madeNetwork_) {
-            EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, kNetwork), ERROR_SUCCESS);
-        }
-    }
-    RememberedNetworkDrive(const RememberedNetworkDrive&) = delete;
-    RememberedNetworkDrive& operator=(const RememberedNetworkDrive&) = delete;
+        : letter_(letter), record_(letter) {}
 
     // Whether the system's enumeration of remembered connections lists it.
     bool Listed() const {
@@ -125,19 +99,8 @@ class RememberedNetworkDrive {
         "provider: WNetOpenEnum answers ERROR_NO_NETWORK); checked on Windows only";
 
   private:
-    static void PutText(HKEY key, const wchar_t* name, const std::wstring& text) {
-        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    }
-    static void PutNumber(HKEY key, const wchar_t* name, DWORD number) {
-        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                       sizeof number);
-    }
-
-    static constexpr wchar_t kNetwork[] = L"Network";
     std::wstring letter_;
-    std::wstring key_;
-    bool madeNetwork_ = false;
+    korvane::testing::RememberedConnectionRecord record_;
 };
 
 // The command a mapping starts and records: the path in quotes exactly when

@@ -28,6 +28,14 @@ using GetAwarenessFromDpiAwarenessContextFunction = int(WINAPI*)(HANDLE);
 
 constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 
+// The DPI the system has given the window (GetDpiForWindow); 0 where it
+// cannot say.
+int DpiGivenToWindow(HWND window) {
+    static const auto forWindow =
+        SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+    return forWindow && window ? static_cast<int>(forWindow(window)) : 0;
+}
+
 }  // namespace
 
 int ScreenDpi() {
@@ -60,12 +68,8 @@ int WindowDpi(HWND window) {
             return static_cast<int>(y);
         }
     }
-    static const auto forWindow =
-        SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
-    if (forWindow && window) {
-        if (const UINT dpi = forWindow(window); dpi > 0) {
-            return static_cast<int>(dpi);
-        }
+    if (const int dpi = DpiGivenToWindow(window); dpi > 0) {
+        return dpi;
     }
     return ScreenDpi();
 }
@@ -73,12 +77,8 @@ int WindowDpi(HWND window) {
 int NewWindowDpi(HWND window) {
     // Made on a monitor, a window aware of monitors has that monitor's DPI
     // from the start; asking the window spares loading shcore at start.
-    static const auto forWindow =
-        SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
-    if (forWindow && window) {
-        if (const UINT dpi = forWindow(window); dpi > 0) {
-            return static_cast<int>(dpi);
-        }
+    if (const int dpi = DpiGivenToWindow(window); dpi > 0) {
+        return dpi;
     }
     return WindowDpi(window);
 }
