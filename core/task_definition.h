@@ -12,6 +12,11 @@ namespace korvane {
 // share, the system's subst with the arguments of the drive's start-up entry.
 // Nothing but subst from the system folder ever runs elevated this way.
 
+// What became of a drive's log-on task when it was to be deleted: deleted,
+// not there at all, or left (the Task Scheduler could not be reached or
+// refused).
+enum class TaskRemoval { Removed, Absent, Failed };
+
 // The task folder of the program's tasks, and the task of one drive in it
 // ("\Korvane" and "G" for drive G).
 inline constexpr std::wstring_view kTaskFolder = L"\\Korvane";

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/task_definition.h"
+
 namespace korvane {
 
 // The program's log-on tasks in the Task Scheduler's folder \Korvane, one per
@@ -13,8 +15,6 @@ namespace korvane {
 // replacing a task of that name, the folder made when it is missing; false
 // when the Task Scheduler could not be reached or refused it.
 bool RegisterProgramTask(const std::wstring& name, const std::wstring& definition);
-
-enum class TaskRemoval { Removed, Absent, Failed };
 
 // Deletes the task \Korvane\<name>; a missing task or folder is Absent.
 TaskRemoval DeleteProgramTask(const std::wstring& name);
