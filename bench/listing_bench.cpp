@@ -98,7 +98,8 @@ std::size_t Listing() {
     korvane::Win32Registry registry;
     korvane::StartupStore store(registry);
     std::size_t total = 0;
-    store.ListRecordedMappings([&](const std::wstring& line) { total += line.size(); });
+    store.ListRecordedMappings(
+        [&](const korvane::RecordedMapping& mapping) { total += mapping.line.size(); });
     return total;
 }
 

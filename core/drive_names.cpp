@@ -8,6 +8,15 @@ bool IsDriveName(std::wstring_view name) {
     return std::find(DriveNameTable.begin(), DriveNameTable.end(), name) != DriveNameTable.end();
 }
 
+std::wstring UpperAscii(std::wstring text) {
+    for (wchar_t& character : text) {
+        if (character >= L'a' && character <= L'z') {
+            character = static_cast<wchar_t>(character - L'a' + L'A');
+        }
+    }
+    return text;
+}
+
 std::vector<std::wstring> InstalledLetters(std::uint32_t mask) {
     std::vector<std::wstring> letters;
     for (int bit = 0; bit < 26; ++bit) {

@@ -16,6 +16,10 @@ inline constexpr std::array<std::wstring_view, 24> DriveNameTable = {
 // True when name is exactly one of the table's names (case counts).
 bool IsDriveName(std::wstring_view name);
 
+// The text with its ASCII letters in upper case: a value name as the
+// registry compares names ("g" and "G" are one value).
+std::wstring UpperAscii(std::wstring text);
+
 // The letters of a logical-drive mask, bit 0 = "A" ... bit 25 = "Z".
 std::vector<std::wstring> InstalledLetters(std::uint32_t mask);
 

@@ -1,5 +1,6 @@
 #include "core/folder_path.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace korvane {
@@ -90,6 +91,33 @@ bool IsFullFolderForm(const std::wstring& path) {
         return AllPartsAreNames(rest);
     }
     return false;
+}
+
+std::wstring ReachableFolder(const std::wstring& folder, const DriveLetterLookup& lookup) {
+    std::wstring reached = folder;
+    std::uint32_t lettersFollowed = 0;
+    // A drive root may come without its backslash ("Z:").
+    while (IsDriveAbsolute(reached) || (reached.size() == 2 && IsDriveAbsolute(reached + L"\\"))) {
+        const wchar_t letter = reached[0] >= L'a' ? reached[0] - L'a' + L'A' : reached[0];
+        const std::uint32_t bit = 1u << (letter - L'A');
+        if (lettersFollowed & bit) {
+            return folder;  // a loop: no form of it reaches anything
+        }
+        lettersFollowed |= bit;
+        const std::optional<std::wstring> standsFor = lookup(letter);
+        if (!standsFor) {
+            return reached;  // a drive of its own
+        }
+        const std::wstring target = WithoutTrailingBackslash(*standsFor);
+        if (!IsFullFolderForm(target)) {
+            return reached;
+        }
+        const std::wstring rest = reached.size() > 3 ? reached.substr(3) : std::wstring();
+        reached = rest.empty()             ? target
+                  : target.back() == L'\\' ? target + rest
+                                           : target + L'\\' + rest;
+    }
+    return reached;
 }
 
 }  // namespace korvane

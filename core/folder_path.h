@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace korvane {
@@ -30,5 +32,19 @@ bool IsUncPath(const std::wstring& path);
 // or "..", none holding a character that no file name may hold), and no
 // trailing backslash but a drive root's own.
 bool IsFullFolderForm(const std::wstring& path);
+
+// What a drive letter stands for in this session, when it is a substituted or
+// network drive: the folder ("C:\Data") or the share ("\\server\share");
+// nothing for a drive of its own or a letter the system tells nothing of.
+using DriveLetterLookup = std::function<std::optional<std::wstring>(wchar_t letter)>;
+
+// The folder (a full path, as FolderFromTyped in platform/folders.h makes it)
+// as every logon session can reach it: its drive letter followed through to
+// the folder or share it stands for, as often as that is itself on such a
+// drive. The Run entries may run before Windows restores a network drive or
+// before another entry makes a subst drive, and an elevated session has
+// neither. An answer that is no full folder ends the following where it is;
+// letters that lead back to themselves keep the folder as it was.
+std::wstring ReachableFolder(const std::wstring& folder, const DriveLetterLookup& lookup);
 
 }  // namespace korvane

@@ -1,13 +1,30 @@
 #include "core/startup_changes.h"
 
+#include "core/drive_names.h"
 #include "core/startup_request.h"
 
 namespace korvane {
 
+bool StartupChanges::Recorded(const std::wstring& letter) {
+    try {
+        if (store_.ReadStartupEntry(letter)) {
+            return true;
+        }
+    } catch (const RegistryError&) {
+        return true;  // a value of another type is there all the same
+    }
+    return store_.RecordedMappingOf(letter).has_value();
+}
+
 ChangeOutcome StartupChanges::Record(const std::wstring& letter, const std::wstring& command) {
+    // Another window, program or hand may have recorded the letter since it
+    // was offered; whatever is there is theirs.
+    if (Recorded(letter)) {
+        return ChangeOutcome::AlreadyRecorded;
+    }
     try {
         store_.WriteStartupEntry(letter, command);
-        return ChangeOutcome::Done;
+        return TaskFollows(letter);
     } catch (const RegistryError& error) {
         if (!error.Denied()) {
             throw;
@@ -17,17 +34,35 @@ ChangeOutcome StartupChanges::Record(const std::wstring& letter, const std::wstr
                     [&] { return store_.ReadStartupEntry(letter) == command; });
 }
 
-ChangeOutcome StartupChanges::Remove(const std::wstring& letter) {
+ChangeOutcome StartupChanges::Remove(const RecordedMapping& mapping) {
     try {
-        store_.DeleteStartupEntry(letter);
-        return ChangeOutcome::Done;
+        if (store_.ReadStartupEntry(mapping.valueName) != mapping.data) {
+            return ChangeOutcome::ChangedMeanwhile;
+        }
+    } catch (const RegistryError&) {
+        return ChangeOutcome::ChangedMeanwhile;  // no longer a string: not what was listed
+    }
+    // The listing takes only values named by a drive name, in either case; the
+    // elevated run takes the name in upper case, which the registry reads as
+    // the same value.
+    const std::wstring name = UpperAscii(mapping.valueName);
+    try {
+        store_.DeleteStartupEntry(name);
+        return TaskFollows(name);
     } catch (const RegistryError& error) {
         if (!error.Denied()) {
             throw;
         }
     }
-    return Elevated(DeleteEntryArguments(letter, ForAdministrators()),
-                    [&] { return !store_.ReadStartupEntry(letter).has_value(); });
+    return Elevated(DeleteEntryArguments(name, ForAdministrators()),
+                    [&] { return !store_.ReadStartupEntry(name).has_value(); });
+}
+
+ChangeOutcome StartupChanges::TaskFollows(const std::wstring& letter) const {
+    if (removeTask_ && removeTask_(letter) == TaskRemoval::Failed) {
+        return ChangeOutcome::DoneWithoutAdministrators;
+    }
+    return ChangeOutcome::Done;
 }
 
 ChangeOutcome StartupChanges::Elevated(const std::vector<std::wstring>& arguments,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/startup_store.h"
+#include "core/task_definition.h"
 
 namespace korvane {
 
@@ -26,25 +27,41 @@ enum class ChangeOutcome {
     DoneWithoutAdministrators,  // done, but the administrators' part could not be made
     Declined,                   // the key needs administrator rights, and they were not given
     Failed,  // the elevated run could not start, refused the change or could not make it
+    // Looked at before anything was changed:
+    AlreadyRecorded,   // the letter has an entry already, which is not replaced unasked
+    ChangedMeanwhile,  // the entry to remove is gone or records something else now
 };
 
-// The windows' changes of the start-up entries. Each is tried with the user's
-// own rights first; when the key refuses for want of rights, one elevated run
-// makes that change alone. Any other failure raises the store's RegistryError.
-// For a user whose elevation is the same user's full token (an administrator
-// under User Account Control: forAdministrators() tells, asked only when an
-// elevated run is needed), that run is asked to make or remove the drive for
-// the user's programs run as administrator too.
+// Deletes the log-on task of a drive (\Korvane\L), which must not outlive its entry.
+using TaskRemover = std::function<TaskRemoval(const std::wstring& letter)>;
+
+// The windows' changes of the start-up entries, each looked at first: an
+// entry is never replaced unasked, and only the entry a line was listed from,
+// unchanged since, is removed. Each is tried with the user's own rights first;
+// when the key refuses for want of rights, one elevated run makes that change
+// alone. Any other failure raises the store's RegistryError. For a user whose
+// elevation is the same user's full token (an administrator under User
+// Account Control: forAdministrators() tells, asked only when an elevated run
+// is needed), that run is asked to make or remove the drive for the user's
+// programs run as administrator too. A change made with the user's own rights
+// deletes the drive's log-on task (removeTask): a task left from before would
+// bring an old folder back for programs run as administrator.
 class StartupChanges {
   public:
     StartupChanges(RegistryAccessor& registry, Elevator elevate,
-                   std::function<bool()> forAdministrators = {})
-        : store_(registry),
+                   std::function<bool()> forAdministrators = {}, TaskRemover removeTask = {},
+                   std::wstring systemFolder = {})
+        : store_(registry, std::move(systemFolder)),
           elevate_(std::move(elevate)),
-          forAdministrators_(std::move(forAdministrators)) {}
+          forAdministrators_(std::move(forAdministrators)),
+          removeTask_(std::move(removeTask)) {}
 
+    // Whether the letter has an entry: a value named by it, or one that maps it.
+    bool Recorded(const std::wstring& letter);
+    // Records the map command of a letter that has no entry yet.
     ChangeOutcome Record(const std::wstring& letter, const std::wstring& command);
-    ChangeOutcome Remove(const std::wstring& letter);
+    // Removes the entry the mapping was listed from, if it still holds what was listed.
+    ChangeOutcome Remove(const RecordedMapping& mapping);
 
     StartupStore& Store() noexcept { return store_; }
 
@@ -54,9 +71,13 @@ class StartupChanges {
     ChangeOutcome Elevated(const std::vector<std::wstring>& arguments,
                            const std::function<bool()>& made);
 
+    // Done, or done without the administrators' part when the task stays.
+    ChangeOutcome TaskFollows(const std::wstring& letter) const;
+
     StartupStore store_;
     Elevator elevate_;
     std::function<bool()> forAdministrators_;
+    TaskRemover removeTask_;
 };
 
 }  // namespace korvane

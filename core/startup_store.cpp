@@ -1,7 +1,11 @@
 #include "core/startup_store.h"
 
+#include <exception>
+#include <vector>
+
 #include "core/drive_names.h"
 #include "core/listing_lines.h"
+#include "core/run_entry.h"
 
 namespace korvane {
 namespace {
@@ -18,58 +22,193 @@ class KeyScope {
     RegistryAccessor& registry_;
 };
 
+// After an entry turned off: it stays listed, but does not come back at log-on.
+constexpr std::wstring_view kTurnedOffNote = L"  (отключён в автозагрузке Windows)";
+
+// Deletes the value of the open key; throws when it exists and stays.
+void DeleteValueOrThrow(RegistryAccessor& registry, const std::wstring& name,
+                        RegistryError (*failure)(const std::wstring&, bool)) {
+    if (registry.ValueExists(name) && !registry.DeleteValue(name)) {
+        throw failure(name, registry.LastFailureDenied());
+    }
+}
+
+// Deletes a value of the key at path; without the right to change the key,
+// a value that exists is reported (marked denied), a missing one is not.
+void DeleteValueAt(RegistryAccessor& registry, std::wstring_view path, const std::wstring& name,
+                   RegistryError (*failure)(const std::wstring&, bool)) {
+    registry.SetRootKey(RootKey::LocalMachine);
+    if (registry.OpenKey(path, false, KeyAccess::Full)) {
+        DeleteValueOrThrow(registry, name, failure);
+        return;
+    }
+    const bool denied = registry.LastFailureDenied();
+    if (registry.OpenKey(path, false, KeyAccess::Read) && registry.ValueExists(name)) {
+        throw failure(name, denied);
+    }
+}
+
 }  // namespace
+
+bool IsTurnedOffMark(const std::vector<std::uint8_t>& data) {
+    return data.size() == 12 && data[0] == 3;
+}
 
 void StartupStore::WriteStartupEntry(const std::wstring& letter, const std::wstring& commandText) {
     KeyScope scope(registry_);
+    // The mark first: an entry written under a name turned off earlier would
+    // be born turned off.
+    DeleteValueAt(registry_, StartupApprovedKeyPath, letter, &RegistryError::FailedToSet);
     registry_.SetRootKey(RootKey::LocalMachine);
     registry_.OpenKey(RunKeyPath, true, KeyAccess::Full);  // a refusal shows in the write
     registry_.WriteString(letter, commandText);
 }
 
-void StartupStore::DeleteStartupEntry(const std::wstring& letter) {
+void StartupStore::DeleteStartupEntry(const std::wstring& valueName) {
     KeyScope scope(registry_);
     registry_.SetRootKey(RootKey::LocalMachine);
     if (registry_.OpenKey(RunKeyPath, true, KeyAccess::Full)) {
-        if (registry_.ValueExists(letter) && !registry_.DeleteValue(letter)) {
-            throw RegistryError::FailedToDelete(letter, registry_.LastFailureDenied());
+        DeleteValueOrThrow(registry_, valueName, &RegistryError::FailedToDelete);
+    } else {
+        // Without the right to change the key the entry would silently stay and
+        // bring the drive back at the next log-on: tell the caller when it exists.
+        const bool denied = registry_.LastFailureDenied();
+        if (registry_.OpenKey(RunKeyPath, false, KeyAccess::Read) &&
+            registry_.ValueExists(valueName)) {
+            throw RegistryError::FailedToDelete(valueName, denied);
         }
         return;
     }
-    // Without the right to change the key the entry would silently stay and
-    // bring the drive back at the next log-on: tell the caller when it exists.
-    const bool denied = registry_.LastFailureDenied();
-    if (registry_.OpenKey(RunKeyPath, false, KeyAccess::Read) && registry_.ValueExists(letter)) {
-        throw RegistryError::FailedToDelete(letter, denied);
+    // A mark left behind does no harm: the next write of the name clears it.
+    try {
+        DeleteValueAt(registry_, StartupApprovedKeyPath, valueName, &RegistryError::FailedToDelete);
+    } catch (const RegistryError&) {
     }
 }
 
-std::optional<std::wstring> StartupStore::ReadStartupEntry(const std::wstring& letter) {
+std::optional<std::wstring> StartupStore::ReadStartupEntry(const std::wstring& valueName) {
     KeyScope scope(registry_);
     registry_.SetRootKey(RootKey::LocalMachine);
-    if (!registry_.OpenKey(RunKeyPath, false, KeyAccess::Read) || !registry_.ValueExists(letter)) {
+    if (!registry_.OpenKey(RunKeyPath, false, KeyAccess::Read) ||
+        !registry_.ValueExists(valueName)) {
         return std::nullopt;
     }
-    return registry_.ReadString(letter);
+    return registry_.ReadString(valueName);
+}
+
+bool StartupStore::TurnedOff(const std::wstring& valueName) {
+    KeyScope scope(registry_);
+    registry_.SetRootKey(RootKey::LocalMachine);
+    if (!registry_.OpenKey(StartupApprovedKeyPath, false, KeyAccess::Read)) {
+        return false;
+    }
+    const auto mark = registry_.ReadBinary(valueName);
+    return mark && IsTurnedOffMark(*mark);
+}
+
+// The mapping of one value of the open Run key; nothing for a value the
+// listing passes over.
+std::optional<RecordedMapping> StartupStore::MappingOfValue(const std::wstring& name) {
+    // A drive name in either case: the registry knows "g" and "G" as one value.
+    if (!IsDriveName(UpperAscii(name))) {
+        return std::nullopt;
+    }
+    RecordedMapping mapping{.valueName = name, .data = registry_.ReadString(name)};
+    if (const auto mapped = MappingOfRunEntry(mapping.data, systemFolder_)) {
+        mapping.folder = mapped->folder;
+        // For the program's own entries ("subst L: P", P quoted when it holds
+        // a space) this is the line cut from the data, byte for byte.
+        mapping.line = L"  " + mapped->letter + L"  <=> " + mapped->folder;
+    } else if (mapping.data.find(L"subst") != std::wstring::npos) {
+        mapping.line = StoredListingLine(mapping.data);  // maps nothing: cut as it comes
+    } else {
+        return std::nullopt;
+    }
+    mapping.letter = LetterOfLine(mapping.line);
+    return mapping;
 }
 
 void StartupStore::ListRecordedMappings(
-    const std::function<void(const std::wstring& line)>& addLine) {
+    const std::function<void(const RecordedMapping& mapping)>& add) {
+    std::vector<RecordedMapping> mappings;
+    std::exception_ptr unreadable;
+    {
+        KeyScope scope(registry_);
+        registry_.SetRootKey(RootKey::LocalMachine);
+        // Reading needs no more than read access, so users who may not change
+        // the key still see their drives.
+        registry_.OpenKey(RunKeyPath, false, KeyAccess::Read);
+        try {
+            for (const std::wstring& name : registry_.GetValueNames()) {
+                if (auto mapping = MappingOfValue(name)) {
+                    mappings.push_back(std::move(*mapping));
+                }
+            }
+        } catch (const RegistryError&) {
+            unreadable = std::current_exception();
+        }
+    }
+    // One line per drive: Windows runs every entry, and the first subst to
+    // take the letter wins, but the one named by the letter is what a removal
+    // of that drive must find first. The others come up once it is gone.
+    const auto preferred = [&](const RecordedMapping& mapping) {
+        if (!IsDriveName(mapping.letter)) {
+            return true;  // names no drive: nothing to choose between
+        }
+        const RecordedMapping* chosen = nullptr;
+        for (const RecordedMapping& other : mappings) {
+            if (other.letter != mapping.letter) {
+                continue;
+            }
+            if (UpperAscii(other.valueName) == other.letter) {
+                return &other == &mapping;
+            }
+            if (!chosen) {
+                chosen = &other;
+            }
+        }
+        return chosen == &mapping;
+    };
+    for (RecordedMapping& mapping : mappings) {
+        if (!preferred(mapping)) {
+            continue;
+        }
+        mapping.turnedOff = TurnedOff(mapping.valueName);
+        if (mapping.turnedOff) {
+            mapping.line += kTurnedOffNote;
+        }
+        add(mapping);
+    }
+    if (unreadable) {
+        std::rethrow_exception(unreadable);
+    }
+}
+
+std::uint32_t StartupStore::EntryNameMask() {
     KeyScope scope(registry_);
     registry_.SetRootKey(RootKey::LocalMachine);
-    // Reading needs no more than read access, so users who may not change the
-    // key still see their drives.
     registry_.OpenKey(RunKeyPath, false, KeyAccess::Read);
+    std::vector<std::wstring> names;
     for (const std::wstring& name : registry_.GetValueNames()) {
-        if (!IsDriveName(name)) {
-            continue;
+        if (IsDriveName(UpperAscii(name))) {
+            names.push_back(name);
         }
-        const std::wstring data = registry_.ReadString(name);
-        if (data.find(L"subst") == std::wstring::npos) {
-            continue;
-        }
-        addLine(StoredListingLine(data));
     }
+    return MaskOfDriveLetters(names);
+}
+
+std::optional<RecordedMapping> StartupStore::RecordedMappingOf(const std::wstring& letter) {
+    std::optional<RecordedMapping> found;
+    try {
+        ListRecordedMappings([&](const RecordedMapping& mapping) {
+            if (mapping.letter == letter) {
+                found = mapping;
+            }
+        });
+    } catch (const RegistryError&) {
+        // What could be read is all there is to go by.
+    }
+    return found;
 }
 
 }  // namespace korvane

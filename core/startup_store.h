@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,18 @@ namespace korvane {
 // The key whose values the system runs at every log-on (below HKEY_LOCAL_MACHINE).
 inline constexpr std::wstring_view RunKeyPath =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Where Windows keeps the marks of the Run key's entries that its Startup
+// apps settings (Settings, Task Manager) turned off, one binary value per
+// entry, named as the entry. Not documented by Microsoft; what the sources
+// agree on is read by IsTurnedOffMark.
+inline constexpr std::wstring_view StartupApprovedKeyPath =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+
+// Whether a mark's REG_BINARY data turns its entry off: 12 bytes whose first
+// is 3 (2 is on; the other bytes hold when it was turned off). Data of any
+// other form cannot be read and counts as on.
+bool IsTurnedOffMark(const std::vector<std::uint8_t>& data);
 
 // Raised by the registry accessor and the store: "Failed to set data for 'X'"
 // and the like. Denied() tells a refusal for want of rights, which an
@@ -63,35 +76,65 @@ class RegistryAccessor {
     // REG_SZ or REG_EXPAND_SZ (unexpanded) data cut at its first zero; "" for a
     // value of size 0 or one that cannot be queried; throws RegistryError.
     virtual std::wstring ReadString(const std::wstring& name) = 0;
+    // REG_BINARY data; nothing for a missing value, another type or data that
+    // cannot be read.
+    virtual std::optional<std::vector<std::uint8_t>> ReadBinary(const std::wstring& name) = 0;
     virtual void CloseKey() = 0;
     // Whether the last failed open or delete was refused for want of rights.
     virtual bool LastFailureDenied() const noexcept = 0;
 };
 
+// One recorded start-up entry as the listing shows it.
+struct RecordedMapping {
+    std::wstring valueName;  // the value it came from ("G", or "g", or "X" holding "subst Y: ...")
+    std::wstring data;       // its data when it was read
+    std::wstring letter;     // the drive its line names: the line's third character
+    // The folder it maps; none for data that maps nothing.
+    std::optional<std::wstring> folder;
+    bool turnedOff = false;  // turned off in Windows' Startup apps: not run at log-on
+    std::wstring line;
+};
+
 // The mappings recorded as start-up commands, one value per drive name.
 class StartupStore {
   public:
-    explicit StartupStore(RegistryAccessor& registry) : registry_(registry) {}
+    // systemFolder: the Windows system folder, whose subst an entry may name by
+    // its full path.
+    explicit StartupStore(RegistryAccessor& registry, std::wstring systemFolder = {})
+        : registry_(registry), systemFolder_(std::move(systemFolder)) {}
 
-    // Records the command started for the drive name; throws
-    // "Failed to set data for 'L'" when the value cannot be set.
+    // Records the command started for the drive name, clearing first any mark
+    // that would have it born turned off; throws "Failed to set data for 'L'"
+    // when either cannot be changed.
     void WriteStartupEntry(const std::wstring& letter, const std::wstring& commandText);
 
-    // Deletes the entry of the drive name, if there is one. An entry that exists
-    // but cannot be deleted raises "Failed to delete data for 'L'", marked
-    // denied when the key refused for want of rights.
-    void DeleteStartupEntry(const std::wstring& letter);
+    // Deletes the entry of that value name, if there is one, and its mark. An
+    // entry that exists but cannot be deleted raises "Failed to delete data
+    // for 'L'", marked denied when the key refused for want of rights.
+    void DeleteStartupEntry(const std::wstring& valueName);
 
-    // The command recorded for the drive name, read with read access alone;
+    // The data recorded under the value name, read with read access alone;
     // nothing when there is no such entry or the key cannot be read.
-    std::optional<std::wstring> ReadStartupEntry(const std::wstring& letter);
+    std::optional<std::wstring> ReadStartupEntry(const std::wstring& valueName);
 
-    // Hands each recorded mapping's listing line to addLine, in the registry's
-    // enumeration order. Lines handed over before an unreadable value stay.
-    void ListRecordedMappings(const std::function<void(const std::wstring& line)>& addLine);
+    // Hands each recorded mapping to add, in the registry's enumeration order,
+    // one per drive: where several entries map one letter, the one named by
+    // it, else the first. Those handed over before an unreadable value stay.
+    void ListRecordedMappings(const std::function<void(const RecordedMapping& mapping)>& add);
+
+    // The letters that have an entry: the values named by a drive name, in
+    // either case, whatever they hold (bit 0 = A ... bit 25 = Z).
+    std::uint32_t EntryNameMask();
+
+    // The listing's mapping of the drive, if any entry maps it now.
+    std::optional<RecordedMapping> RecordedMappingOf(const std::wstring& letter);
 
   private:
+    std::optional<RecordedMapping> MappingOfValue(const std::wstring& name);
+    bool TurnedOff(const std::wstring& valueName);
+
     RegistryAccessor& registry_;
+    std::wstring systemFolder_;
 };
 
 }  // namespace korvane

@@ -90,8 +90,9 @@ std::optional<std::wstring> LogonTaskDefinition(const std::wstring& substPath,
     }
     // A log-on trigger without a user: any user's log-on. The group principal
     // runs the task in the session of each member who logs on, with the
-    // member's full token (highest run level). It may run on battery, ends
-    // within a minute, and one instance at a time.
+    // member's full token (highest run level). It may run on battery and ends
+    // within a minute. Administrators logging on together each start their
+    // own instance, in their own session: none may wait for or drop another.
     return L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
            L"<Task version=\"1.2\" "
            L"xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
@@ -113,7 +114,7 @@ std::optional<std::wstring> LogonTaskDefinition(const std::wstring& substPath,
            L"    </Principal>\n"
            L"  </Principals>\n"
            L"  <Settings>\n"
-           L"    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n"
+           L"    <MultipleInstancesPolicy>Parallel</MultipleInstancesPolicy>\n"
            L"    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n"
            L"    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n"
            L"    <ExecutionTimeLimit>PT1M</ExecutionTimeLimit>\n"

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winnetwk.h>
 
+#include <cwchar>
 #include <vector>
 
 #include "core/device_paths.h"
@@ -15,8 +16,9 @@
 namespace korvane {
 namespace {
 
-// The network's enumeration functions. mpr is no KnownDLL: it comes from
-// System32 alone, and only once the remembered drives are first read.
+// The network's functions. mpr is no KnownDLL: it comes from System32 alone,
+// and only once the remembered drives are first read or a network drive is
+// looked up.
 struct NetworkLibrary {
     HMODULE module = LoadSystemLibrary(L"mpr.dll");
     decltype(&::WNetOpenEnumW) openEnum = FindFunction<decltype(openEnum)>(module, "WNetOpenEnumW");
@@ -24,6 +26,8 @@ struct NetworkLibrary {
         FindFunction<decltype(enumResource)>(module, "WNetEnumResourceW");
     decltype(&::WNetCloseEnum) closeEnum =
         FindFunction<decltype(closeEnum)>(module, "WNetCloseEnum");
+    decltype(&::WNetGetConnectionW) getConnection =
+        FindFunction<decltype(getConnection)>(module, "WNetGetConnectionW");
 };
 
 const NetworkLibrary& Network() {
@@ -51,6 +55,43 @@ bool AnyConnectionRemembered() {
     return RegQueryInfoKeyW(network.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
                             nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
            subkeys > 0;
+}
+
+// The device's current target ("Z:"), the first of those QueryDosDeviceW
+// reports; the others are earlier ones it still keeps.
+std::optional<std::wstring> CurrentDeviceTarget(const std::wstring& device) {
+    std::vector<wchar_t> targets(32768, L'\0');
+    if (QueryDosDeviceW(device.c_str(), targets.data(), static_cast<DWORD>(targets.size())) == 0) {
+        return std::nullopt;
+    }
+    return std::wstring(targets.data());
+}
+
+// The remote name a network drive ("Z:") was connected with: "\\server\share",
+// or a folder in it when the connection was made to one.
+std::optional<std::wstring> ConnectionOfNetworkDrive(const std::wstring& device) {
+    const NetworkLibrary& network = Network();
+    if (!network.getConnection) {
+        return std::nullopt;
+    }
+    std::wstring remote(MAX_PATH, L'\0');
+    // A connection remade between two calls may need more again; a few tries do.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto length = static_cast<DWORD>(remote.size());
+        const DWORD result = network.getConnection(device.c_str(), remote.data(), &length);
+        if (result == ERROR_MORE_DATA && length > remote.size()) {
+            remote.resize(length);
+            continue;
+        }
+        if (result != NO_ERROR) {
+            // Also ERROR_CONNECTION_UNAVAIL: remembered, not connected; what
+            // it fills in then is not promised.
+            return std::nullopt;
+        }
+        remote.resize(wcsnlen(remote.c_str(), remote.size()));
+        return remote;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -107,17 +148,33 @@ std::uint32_t TakenDriveMask() {
 }
 
 bool DriveStandsFor(const std::wstring& letter, const std::wstring& folder) {
-    const std::wstring device = letter + L":";
-    std::vector<wchar_t> targets(32768, L'\0');
-    if (QueryDosDeviceW(device.c_str(), targets.data(), static_cast<DWORD>(targets.size())) == 0) {
-        return false;
-    }
-    // The first target is the current one, in the object manager's form:
-    // "\??\C:\Folder", or "\??\UNC\server\share\Folder" for a network folder.
-    const auto target = FolderOfDeviceTarget(targets.data());
+    // The target is in the object manager's form: "\??\C:\Folder", or
+    // "\??\UNC\server\share\Folder" for a network folder.
+    const auto deviceTarget = CurrentDeviceTarget(letter + L":");
+    const auto target = deviceTarget ? FolderOfDeviceTarget(*deviceTarget) : std::nullopt;
     return target &&
            CompareStringOrdinal(WithoutTrailingBackslash(*target).c_str(), -1,
                                 WithoutTrailingBackslash(folder).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+std::optional<std::wstring> FolderOrShareOfDrive(wchar_t letter) {
+    const std::wstring device{letter, L':'};
+    // A subst drive's target is "\??\" and its folder; a network drive's is
+    // the redirector's own ("\Device\LanmanRedirector\;Z:0...\server\share"),
+    // whose form is no one's to read but the network's.
+    if (const auto target = CurrentDeviceTarget(device)) {
+        if (auto folder = FolderOfDeviceTarget(*target)) {
+            return folder;
+        }
+    }
+    if (GetDriveTypeW((device + L"\\").c_str()) != DRIVE_REMOTE) {
+        return std::nullopt;
+    }
+    return ConnectionOfNetworkDrive(device);
+}
+
+std::wstring ReachableFolderOf(const std::wstring& folder) {
+    return ReachableFolder(folder, FolderOrShareOfDrive);
 }
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace korvane {
@@ -23,5 +24,18 @@ std::uint32_t TakenDriveMask();
 // target is that folder, on a drive or a network share, letter case and a
 // trailing backslash aside.
 bool DriveStandsFor(const std::wstring& letter, const std::wstring& folder);
+
+// What a drive letter stands for in this session (a DriveLetterLookup of
+// core/folder_path.h): a subst drive's folder, as its device target reads, or
+// a network drive's share, as the network records its connection (mpr is
+// loaded for a network drive only). Nothing for a drive of its own, a letter
+// not in use, or a connection that cannot be read.
+std::optional<std::wstring> FolderOrShareOfDrive(wchar_t letter);
+
+// The folder as every logon session reaches it (ReachableFolder of
+// core/folder_path.h), its letters looked up in this session. Only a session
+// that has the user's subst and network drives (the unelevated run) learns
+// anything from it; elsewhere the folder mostly comes back as it was.
+std::wstring ReachableFolderOf(const std::wstring& folder);
 
 }  // namespace korvane

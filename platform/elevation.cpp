@@ -117,21 +117,61 @@ bool RemoveSessionDrive(const std::wstring& letter, const std::optional<std::wst
     return !DriveStandsFor(letter, *folder);
 }
 
+// The drive's log-on task goes with its entry, and with an entry written for
+// this user alone: a task left from before would bring the old folder back
+// for every administrator's elevated programs. True when none is left.
+bool DeleteTaskOfEntry(const std::wstring& letter) {
+    return DeleteProgramTask(letter) != TaskRemoval::Failed;
+}
+
 bool MakeForAdministrators(const StartupRequest& request) {
     const auto definition = LogonTaskDefinition(SystemProgramPath(L"subst"), request.command);
-    const bool task = definition && RegisterProgramTask(request.letter, *definition);
+    bool task = false;
+    if (definition) {
+        task = RegisterProgramTask(request.letter, *definition);
+    } else {
+        // No task of the new folder, and none of an older one either.
+        DeleteTaskOfEntry(request.letter);
+    }
     const bool drive = MakeSessionDrive(request.letter, request.command);
     return task && drive;
 }
 
 bool RemoveForAdministrators(const StartupRequest& request,
                              const std::optional<std::wstring>& recorded) {
-    const bool task = DeleteProgramTask(request.letter) != TaskRemoval::Failed;
+    const bool task = DeleteTaskOfEntry(request.letter);
     const bool drive = RemoveSessionDrive(request.letter, recorded);
     return task && drive;
 }
 
+// The TokenUser SID of a token, copied out; empty when it cannot be read.
+std::vector<BYTE> TokenUserSid(HANDLE token) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size == 0) {
+        return {};
+    }
+    std::vector<BYTE> information(size);
+    if (!GetTokenInformation(token, TokenUser, information.data(), size, &size)) {
+        return {};
+    }
+    const PSID sid = reinterpret_cast<const TOKEN_USER*>(information.data())->User.Sid;
+    if (!IsValidSid(sid)) {
+        return {};
+    }
+    std::vector<BYTE> copy(GetLengthSid(sid));
+    if (!CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid)) {
+        return {};
+    }
+    return copy;
+}
+
 }  // namespace
+
+bool ElevationIsOwnFullToken(TOKEN_ELEVATION_TYPE type, PSID user, PSID linkedUser) {
+    return type == TokenElevationTypeLimited && user && linkedUser && IsValidSid(user) &&
+           IsValidSid(linkedUser) && EqualSid(user, linkedUser);
+}
 
 bool ElevatesToOwnFullToken() {
     HANDLE token = nullptr;
@@ -141,8 +181,19 @@ bool ElevatesToOwnFullToken() {
     const unique_kernel_handle owned(token);
     TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
     DWORD size = 0;
-    return GetTokenInformation(owned.get(), TokenElevationType, &type, sizeof type, &size) &&
-           type == TokenElevationTypeLimited;
+    if (!GetTokenInformation(owned.get(), TokenElevationType, &type, sizeof type, &size) ||
+        type != TokenElevationTypeLimited) {
+        return false;
+    }
+    TOKEN_LINKED_TOKEN linked{};
+    if (!GetTokenInformation(owned.get(), TokenLinkedToken, &linked, sizeof linked, &size)) {
+        return false;
+    }
+    const unique_kernel_handle linkedToken(linked.LinkedToken);
+    std::vector<BYTE> user = TokenUserSid(owned.get());
+    std::vector<BYTE> linkedUser = TokenUserSid(linkedToken.get());
+    return ElevationIsOwnFullToken(type, user.empty() ? nullptr : user.data(),
+                                   linkedUser.empty() ? nullptr : linkedUser.data());
 }
 
 std::wstring ReachablePath(const std::wstring& path) {
@@ -223,12 +274,16 @@ int CarryOutStartupRequest(const StartupRequest& request, RegistryAccessor& regi
     } catch (const RegistryError&) {
         return kRequestFailed;
     }
+    bool done = false;
     if (!request.forAdministrators) {
-        return kRequestDone;
+        // An elevation to another account (a standard user's): no drive of
+        // this user's in its session, but the task goes all the same.
+        done = DeleteTaskOfEntry(request.letter);
+    } else {
+        done = request.kind == StartupRequest::Kind::Set
+                   ? MakeForAdministrators(request)
+                   : RemoveForAdministrators(request, recorded);
     }
-    const bool done = request.kind == StartupRequest::Kind::Set
-                          ? MakeForAdministrators(request)
-                          : RemoveForAdministrators(request, recorded);
     return done ? kRequestDone : kRequestDoneWithoutAdministrators;
 }
 

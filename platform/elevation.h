@@ -24,9 +24,18 @@ std::wstring OwnProgramPath();
 // Whether the user's administrator rights are the full half of this very
 // token, so that elevated programs run as the same user in a logon session
 // of their own (an administrator under User Account Control): the token is
-// the filtered half (TokenElevationTypeLimited). Not so for a standard user,
-// whose elevation is another account, nor for a program already elevated.
+// the filtered half (TokenElevationTypeLimited) and its linked token belongs
+// to the same account. Not so for a standard user, whose elevation is another
+// account, nor under Windows 11's administrator protection, whose elevated
+// programs run as a separate system-managed account, nor for a program
+// already elevated.
 bool ElevatesToOwnFullToken();
+
+// What ElevatesToOwnFullToken decides from the token: its elevation type and
+// the TokenUser SIDs of the token and of its linked token (null when either
+// cannot be read). True only for the filtered half of a token whose linked
+// full half is the same account's.
+bool ElevationIsOwnFullToken(TOKEN_ELEVATION_TYPE type, PSID user, PSID linkedUser);
 
 // Starts a program with administrator rights (the shell's "runas"), owned by
 // owner so that the consent prompt comes to the front, in the system folder,
@@ -48,11 +57,14 @@ inline constexpr int kRequestDoneWithoutAdministrators = 3;
 // core/startup_request.h).
 std::optional<StartupRequest> StartupRequestOf(const std::vector<std::wstring>& arguments);
 
-// Carries out one start-up request through the registry; its exit code. With
-// /for-administrators, once the entry is changed, it also registers (or
-// deletes) the drive's log-on task and makes (or removes) the drive in its own
-// logon session: made only where the letter is free or already stands for the
-// folder, removed only where it stands for the folder the entry recorded.
+// Carries out one start-up request through the registry; its exit code. Once
+// the entry is changed, the drive's log-on task follows it: with
+// /for-administrators a set registers (or replaces) the task, and it makes the
+// drive in its own logon session where the letter is free or already stands
+// for the folder; a delete deletes the task and removes the drive where it
+// stands for the folder the entry recorded. Without the flag, the task is
+// deleted whichever the change. A task that cannot be made or deleted, or a
+// drive of its session, gives kRequestDoneWithoutAdministrators.
 int CarryOutStartupRequest(const StartupRequest& request, RegistryAccessor& registry);
 
 // What an elevated run of the program does with its arguments: carries out

@@ -35,8 +35,7 @@ unique_kernel_handle StartSystemCommand(const std::wstring& commandLine) {
 
 }  // namespace
 
-std::wstring SystemProgramPath(const std::wstring& commandLine) {
-    const std::wstring name = commandLine.substr(0, commandLine.find(L' '));
+std::wstring SystemFolderPath() {
     std::wstring folder(MAX_PATH, L'\0');
     UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
     if (length > folder.size()) {
@@ -44,7 +43,12 @@ std::wstring SystemProgramPath(const std::wstring& commandLine) {
         length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
     }
     folder.resize(length);
-    return folder + L"\\" + name + L".exe";
+    return folder;
+}
+
+std::wstring SystemProgramPath(const std::wstring& commandLine) {
+    const std::wstring name = commandLine.substr(0, commandLine.find(L' '));
+    return SystemFolderPath() + L"\\" + name + L".exe";
 }
 
 void RunCommand(const std::wstring& commandLine) {

@@ -26,6 +26,9 @@ bool WaitBlocking(HANDLE handle, std::chrono::milliseconds limit);
 std::optional<DWORD> RunCommandAndWait(const std::wstring& commandLine,
                                        std::chrono::milliseconds limit, const HandleWaiter& wait);
 
+// The Windows system folder ("C:\Windows\System32").
+std::wstring SystemFolderPath();
+
 // The program a bare command name stands for: the system folder's <name>.exe.
 std::wstring SystemProgramPath(const std::wstring& commandLine);
 

@@ -129,6 +129,23 @@ std::wstring Win32Registry::ReadString(const std::wstring& name) {
     }
 }
 
+std::optional<std::vector<std::uint8_t>> Win32Registry::ReadBinary(const std::wstring& name) {
+    if (!key_) {
+        return std::nullopt;
+    }
+    // The marks this reads are a few bytes; anything larger is not one.
+    std::vector<std::uint8_t> data(64);
+    DWORD type = 0;
+    auto size = static_cast<DWORD>(data.size());
+    if (RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, data.data(), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_BINARY) {
+        return std::nullopt;
+    }
+    data.resize(size);
+    return data;
+}
+
 void Win32Registry::CloseKey() {
     key_.reset();
 }

@@ -15,6 +15,7 @@ class Win32Registry : public RegistryAccessor {
     bool DeleteValue(const std::wstring& name) override;
     std::vector<std::wstring> GetValueNames() override;
     std::wstring ReadString(const std::wstring& name) override;
+    std::optional<std::vector<std::uint8_t>> ReadBinary(const std::wstring& name) override;
     void CloseKey() override;
     bool LastFailureDenied() const noexcept override { return lastFailureDenied_; }
     // The names of the open key's subkeys; empty when no key is open.

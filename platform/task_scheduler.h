@@ -1,6 +1,9 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
+#include <string_view>
 
 #include "core/task_definition.h"
 
@@ -11,15 +14,54 @@ namespace korvane {
 // COM and the Task Scheduler for itself: only the elevated run of a change
 // ever needs them. Registering and deleting need administrator rights.
 
+// The security descriptor (SDDL) the folder \Korvane is made with, or given
+// when it allows more: owned by Administrators; Administrators and SYSTEM may
+// do anything with it and its tasks, other users only read them. Every task
+// in it runs elevated for every administrator: no one else may change one.
+inline constexpr std::wstring_view kProgramFolderSecurity =
+    L"O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FR;;;AU)";
+
 // Registers the definition (Task Scheduler XML) as the task \Korvane\<name>,
-// replacing a task of that name, the folder made when it is missing; false
-// when the Task Scheduler could not be reached or refused it.
+// replacing a task of that name, in a folder made or taken over with
+// kProgramFolderSecurity. False when the Task Scheduler could not be reached,
+// the folder could not be made safe, or the registration was refused or
+// reported that the task will not start as defined; then no task of that name
+// is left (a task of the old definition would bring an old folder back).
 bool RegisterProgramTask(const std::wstring& name, const std::wstring& definition);
 
-// Deletes the task \Korvane\<name>; a missing task or folder is Absent.
+// Deletes the task \Korvane\<name>, and the folder once it holds no task and
+// no folder any more. A missing task or folder is Absent. When the Task
+// Scheduler cannot be reached, the task store on disk tells whether there is
+// a task to delete (see TaskInStore).
 TaskRemoval DeleteProgramTask(const std::wstring& name);
 
 // Whether the task \Korvane\<name> is registered.
 bool ProgramTaskExists(const std::wstring& name);
+
+// Whether the folder \Korvane is there.
+bool ProgramFolderExists();
+
+// Whether a security descriptor lets nobody but Administrators and SYSTEM
+// change what it guards: owned by one of them, and every entry of its DACL
+// that allows anyone else anything allows reading or running alone. False for
+// one without an owner, without a DACL or with a null one (anyone may do
+// anything), and for entries whose kind is not read here.
+bool OnlyAdministratorsMayChangeDescriptor(PSECURITY_DESCRIPTOR descriptor);
+// The same of a descriptor in SDDL, as the Task Scheduler gives its folders';
+// false for a text that is no security descriptor.
+bool OnlyAdministratorsMayChange(const std::wstring& sddl);
+
+// Whether a registration's result leaves a task that starts as defined: a
+// success, but neither SCHED_S_SOME_TRIGGERS_FAILED nor
+// SCHED_S_BATCH_LOGON_PROBLEM (registered, yet some trigger will not start
+// it, or its principal may not log on as a batch job).
+bool RegisteredToStart(HRESULT result);
+
+// What the task store on disk (storeFolder: the system folder's Tasks, where
+// the Task Scheduler keeps each task as a file at its path) tells of the task
+// \Korvane\<name>, for a deletion that could not reach the Task Scheduler:
+// Absent when no such file is there, Failed when it is, or when that cannot
+// be told.
+TaskRemoval TaskInStore(const std::wstring& storeFolder, const std::wstring& name);
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include "platform/drives.h"
 #include "platform/elevation.h"
 #include "platform/process.h"
+#include "platform/task_scheduler.h"
 #include "ui/framework/application.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -40,6 +41,31 @@ std::wstring NotRemovedMessage(const std::wstring& letter, ChangeOutcome outcome
     return L"Диск " + letter +
            L": не удалён из списка автозагрузки: запуск с правами администратора не "
            L"удался. Диск оставлен как есть.";
+}
+
+std::wstring ChangedMeanwhileMessage(const std::wstring& letter) {
+    return L"Запись диска " + letter +
+           L": в списке автозагрузки изменилась с тех пор, как её строка была показана "
+           L"(другим окном Korvane, другой программой или вручную). Ничего не удалено; строка "
+           L"списка обновлена.";
+}
+
+std::wstring OtherDriveKeptMessage(const std::wstring& letter) {
+    return L"Диск " + letter + L": удалён из списка автозагрузки, но сам диск " + letter +
+           L": оставлен: сейчас под этой буквой другой диск, а не записанная папка.";
+}
+
+// The letter box holds the drive name after spaces.
+std::wstring Trimmed(const std::wstring& text) {
+    const auto first = text.find_first_not_of(L' ');
+    return first == std::wstring::npos
+               ? std::wstring()
+               : text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
+bool LetterInMask(std::uint32_t mask, const std::wstring& letter) {
+    return letter.size() == 1 && letter[0] >= L'A' && letter[0] <= L'Z' &&
+           ((mask >> (letter[0] - L'A')) & 1u);
 }
 
 std::wstring RemovedForUserOnlyMessage(const std::wstring& letter) {
@@ -149,6 +175,9 @@ TForm1::TForm1(MainWindowServices services)
     if (!services_.elevatesToOwnFullToken) {
         services_.elevatesToOwnFullToken = ElevatesToOwnFullToken;
     }
+    if (!services_.removeLogonTask) {
+        services_.removeLogonTask = DeleteProgramTask;
+    }
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     ReactiveLabel1.OnClick = [this] { ReactiveLabel1Click(); };
@@ -190,11 +219,17 @@ void TForm1::FormCreate() {
             ModalState modal;
             return services_.elevate(arguments);
         },
-        [this] { return services_.elevatesToOwnFullToken(); });
+        [this] { return services_.elevatesToOwnFullToken(); }, services_.removeLogonTask,
+        SystemFolderPath());
     ListBox1.AddItems(InstalledLetters(services_.driveMask()));
     std::vector<std::wstring> installed;
     for (int index = 0; index < ListBox1.Count(); ++index) {
         installed.push_back(ListBox1.Item(index));
+    }
+    // A letter with a start-up entry is not free, whether or not its drive
+    // is there now: choosing it would replace someone's entry.
+    for (const std::wstring& letter : InstalledLetters(startup_->Store().EntryNameMask())) {
+        installed.push_back(letter);
     }
     CheckListBox1.AddItems(FreeNames(installed));
     Memo1.Clear();
@@ -209,8 +244,8 @@ void TForm1::FormShow() {
     // window); also when a value that cannot be read ends the listing.
     bool listed = false;
     try {
-        startup_->Store().ListRecordedMappings([this, &listed](const std::wstring& line) {
-            Memo1.AppendLine(line);
+        startup_->Store().ListRecordedMappings([this, &listed](const RecordedMapping& mapping) {
+            ListMapping(mapping);
             listed = true;
         });
     } catch (...) {
@@ -303,45 +338,146 @@ void TForm1::BitBtn1Click() {
         return;
     }
     const ChangeInHand change(*this);
-    const int lineCount = Memo1.LineCount();
-    const int caretLine = Memo1.CaretLine();
-    SelectedLetter = LetterOfLine(Memo1.Line(caretLine));
+    // The drive removed is the one the letter box shows, picked by a click or
+    // the caret; right after a removal it shows none, so a second press
+    // removes nothing more.
+    SelectedLetter = Trimmed(Edit1.Text());
     Edit1.SetText(SelectedLetter);
-    if (caretLine > lineCount - 1) {
+    const int line = SelectedLetter.empty() ? -1 : LineOfLetter(SelectedLetter);
+    if (line < 0) {
         ShowMessage(kSelectALine);
         return;
     }
     // A hand-made entry ("D = subst") lists a line whose third character is no
     // drive name: there is no drive to remove and no name to free.
-    if (!IsDriveName(SelectedLetter)) {
+    const auto listed = listed_.find(SelectedLetter);
+    if (!IsDriveName(SelectedLetter) || listed == listed_.end()) {
         ShowMessage(kLineNamesNoDrive);
         return;
     }
+    const RecordedMapping mapping = listed->second;
     // The entry goes first: while it stays, the drive would come back at the
     // next log-on, so a refused delete changes nothing at all.
-    const ChangeOutcome removed = startup_->Remove(SelectedLetter);
+    const ChangeOutcome removed = startup_->Remove(mapping);
+    if (removed == ChangeOutcome::ChangedMeanwhile) {
+        BringLineUpToDate(SelectedLetter);
+        Edit1.SetText(L"");
+        ShowMessage(ChangedMeanwhileMessage(SelectedLetter));
+        return;
+    }
     if (removed != ChangeOutcome::Done && removed != ChangeOutcome::DoneWithoutAdministrators) {
         ShowMessage(NotRemovedMessage(SelectedLetter, removed));
         return;
     }
-    Memo1.DeleteLine(caretLine);
+    listed_.erase(SelectedLetter);
+    Memo1.DeleteLine(line);
     if (Memo1.Text().empty()) {
         ShowNarrowView();
     }
-    if (const int index = ListBox1.IndexOf(SelectedLetter); index >= 0) {
-        SelectedIndex = index;
-        ListBox1.DeleteItem(index);
+    // Only a drive that stands for the recorded folder is dropped; one that
+    // stands for anything else is someone else's. Waited for, so that the
+    // window takes no second change meanwhile.
+    bool otherDriveKept = false;
+    if (mapping.folder && DriveStandsFor(SelectedLetter, *mapping.folder)) {
+        RunCommandAndWait(UnmapCommand(SelectedLetter), kSubstLimit, WaitKeepingWindowsPainted);
+    } else {
+        otherDriveKept = LetterInMask(LogicalDriveMask(), SelectedLetter);
     }
-    // A mapping listed at start whose drive was absent has its name free already.
-    if (CheckListBox1.IndexOf(SelectedLetter) < 0) {
-        CheckListBox1.AddItem(SelectedLetter);
+    if (!otherDriveKept) {
+        if (const int index = ListBox1.IndexOf(SelectedLetter); index >= 0) {
+            SelectedIndex = index;
+            ListBox1.DeleteItem(index);
+        }
     }
-    // Not active now, or already gone: the entry is removed all the same.
-    // Waited for, so that the window takes no second change meanwhile.
-    RunCommandAndWait(UnmapCommand(SelectedLetter), kSubstLimit, WaitKeepingWindowsPainted);
+    // Another entry of the same drive (written by hand) comes up in its place;
+    // a value named by another drive ("X" holding "subst Y: ...") freed that one.
+    BringLineUpToDate(SelectedLetter);
+    if (const std::wstring named = UpperAscii(mapping.valueName);
+        named != SelectedLetter && LetterFree(named)) {
+        OfferLetter(named);
+    }
     Edit1.SetText(L"");
     if (removed == ChangeOutcome::DoneWithoutAdministrators) {
         ShowMessage(RemovedForUserOnlyMessage(SelectedLetter));
+    }
+    if (otherDriveKept) {
+        ShowMessage(OtherDriveKeptMessage(SelectedLetter));
+    }
+}
+
+void TForm1::ListMapping(const RecordedMapping& mapping) {
+    Memo1.AppendLine(mapping.line);
+    if (IsDriveName(mapping.letter)) {
+        listed_[mapping.letter] = mapping;
+        WithdrawLetter(mapping.letter);
+    }
+}
+
+void TForm1::BringLineUpToDate(const std::wstring& letter) {
+    const int line = LineOfLetter(letter);
+    const auto current = startup_->Store().RecordedMappingOf(letter);
+    if (!current) {
+        listed_.erase(letter);
+        if (line >= 0) {
+            Memo1.DeleteLine(line);
+            if (Memo1.Text().empty()) {
+                ShowNarrowView();
+            }
+        }
+        if (LetterFree(letter)) {
+            OfferLetter(letter);
+        }
+        return;
+    }
+    if (line < 0) {
+        ListMapping(*current);
+        if (!WideView()) {
+            ShowWideView();
+        }
+        return;
+    }
+    listed_[letter] = *current;
+    Memo1.ReplaceLine(line, current->line);
+    WithdrawLetter(letter);
+}
+
+void TForm1::TakeLetter(const std::wstring& letter) {
+    // Also the folder window's own name: it is done with it.
+    if (const int index = CheckListBox1.IndexOf(letter); index >= 0) {
+        CheckListBox1.DeleteItem(index);
+    }
+    if (ListBox1.IndexOf(letter) < 0) {
+        ListBox1.AddItem(letter);
+    }
+}
+
+int TForm1::LineOfLetter(const std::wstring& letter) const {
+    for (int index = 0, count = Memo1.LineCount(); index < count; ++index) {
+        if (LetterOfLine(Memo1.Line(index)) == letter) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+bool TForm1::LetterFree(const std::wstring& letter) {
+    return IsDriveName(letter) && ListBox1.IndexOf(letter) < 0 && !listed_.contains(letter) &&
+           !LetterInMask(startup_->Store().EntryNameMask(), letter);
+}
+
+void TForm1::OfferLetter(const std::wstring& letter) {
+    if (CheckListBox1.IndexOf(letter) < 0) {
+        CheckListBox1.AddItem(letter);
+    }
+}
+
+void TForm1::WithdrawLetter(const std::wstring& letter) {
+    // The folder window's own name stays while it is open: its OK takes it.
+    if (Form2.Made() && Form2->Visible() && Form2->ChosenName() == letter) {
+        return;
+    }
+    if (const int index = CheckListBox1.IndexOf(letter); index >= 0) {
+        CheckListBox1.DeleteItem(index);
     }
 }
 

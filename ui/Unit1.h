@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -27,11 +28,12 @@ inline constexpr wchar_t kApplicationTitle[] = L"Korvane v 2.0 Vista";
 // works in, and whether that run is the user's own full token, so that it
 // makes the drive for the user's programs run as administrator too
 // (ElevatesToOwnFullToken; the tests' stand-in for a split token, which Wine
-// never has).
+// never has), and the deletion of a drive's log-on task.
 struct MainWindowServices {
     std::function<std::uint32_t()> driveMask;
     Elevator elevate;
     std::function<bool()> elevatesToOwnFullToken;
+    TaskRemover removeLogonTask;
 };
 
 // The main window: the installed letters, the free names to map, and in its
@@ -81,6 +83,15 @@ class TForm1 : public TForm {
     // The start-up entries, changed with the user's rights or one elevated run.
     StartupChanges& Startup() { return *startup_; }
 
+    // Lists a recorded mapping: its line at the end, and its letter no longer
+    // offered, whether or not its drive exists.
+    void ListMapping(const RecordedMapping& mapping);
+    // The letter's line as the start-up entries have it now: replaced, added
+    // or gone, the letter offered again once nothing holds it.
+    void BringLineUpToDate(const std::wstring& letter);
+    // A letter some other drive took since the start: installed, not offered.
+    void TakeLetter(const std::wstring& letter);
+
     // One change at a time: a creation or a removal (subst, the consent, the
     // elevated run) is under way from its start until it is done. Meanwhile
     // Windows, asked to end the session, shows the user why the program
@@ -98,7 +109,16 @@ class TForm1 : public TForm {
     };
 
   private:
+    // The line of the listing that names the drive; -1 for none.
+    int LineOfLetter(const std::wstring& letter) const;
+    // Whether nothing holds the letter: no drive, no line, no entry.
+    bool LetterFree(const std::wstring& letter);
+    void OfferLetter(const std::wstring& letter);
+    void WithdrawLetter(const std::wstring& letter);
+
     MainWindowServices services_;
+    // What each drive's line was listed from, by drive name.
+    std::map<std::wstring, RecordedMapping> listed_;
     std::unique_ptr<StartupChanges> startup_;
     bool changeUnderWay_ = false;
 };

@@ -40,6 +40,12 @@ std::wstring LetterTakenMessage(const std::wstring& letter) {
            L": уже есть в системе — эту букву занял другой диск. Выберите другое имя диска.";
 }
 
+std::wstring AlreadyRecordedMessage(const std::wstring& letter) {
+    return L"Для диска " + letter +
+           L": уже есть запись в списке автозагрузки — её сделали другое окно Korvane, другая "
+           L"программа или кто-то вручную. Она не заменена; выберите другое имя диска.";
+}
+
 std::wstring NotCreatedMessage(const std::wstring& letter) {
     return L"Не удалось создать диск " + letter +
            L": — возможно, эта буква уже занята. Выберите другое имя диска.";
@@ -196,8 +202,11 @@ void TForm2::BitBtn2Click() {
     }
     const TForm1::ChangeInHand change(*Form1);
     // What the user meant, as it must read at every log-on: no surrounding
-    // quotes or spaces, a full path, no trailing backslash.
-    const std::wstring folder = FolderFromTyped(Edit1.Text());
+    // quotes or spaces, a full path, no trailing backslash, and no drive
+    // letter of this session's own making: a mapped network drive or another
+    // subst drive may not be there yet when the entries run at log-on, and the
+    // full session of programs run as administrator never has them.
+    const std::wstring folder = ReachableFolderOf(FolderFromTyped(Edit1.Text()));
     if (folder.empty()) {
         ShowMessage(kNoSuchFolder);
     } else if (const auto refusal = FormRefusal(chosenName_, folder)) {
@@ -223,7 +232,14 @@ bool TForm2::MapChosenFolder(const std::wstring& folder) {
     // this very subst made is ever dropped: a letter some other program took
     // since the start is left alone, and subst is not even run for it.
     if (LetterTaken(chosenName_)) {
+        Form1->TakeLetter(chosenName_);
         ShowMessage(LetterTakenMessage(chosenName_));
+        return true;
+    }
+    // An entry is never replaced unasked: not even a drive is made for it.
+    if (Form1->Startup().Recorded(chosenName_)) {
+        Form1->BringLineUpToDate(chosenName_);
+        ShowMessage(AlreadyRecordedMessage(chosenName_));
         return true;
     }
     const std::wstring command = MapCommand(chosenName_, folder);
@@ -248,12 +264,22 @@ bool TForm2::MapChosenFolder(const std::wstring& folder) {
         RunSubst(UnmapCommand(chosenName_));
         throw;
     }
+    if (recorded == ChangeOutcome::AlreadyRecorded) {  // recorded since the look above
+        RunSubst(UnmapCommand(chosenName_));
+        Form1->BringLineUpToDate(chosenName_);
+        ShowMessage(AlreadyRecordedMessage(chosenName_));
+        return true;
+    }
     if (recorded != ChangeOutcome::Done && recorded != ChangeOutcome::DoneWithoutAdministrators) {
         RunSubst(UnmapCommand(chosenName_));
         ShowMessage(NotRecordedMessage(chosenName_, recorded));
         return false;
     }
-    Form1->Memo1.AppendLine(NewListingLine(chosenName_, folder));
+    Form1->ListMapping({.valueName = chosenName_,
+                        .data = command,
+                        .letter = chosenName_,
+                        .folder = folder,
+                        .line = NewListingLine(chosenName_, folder)});
     // By its text: a removal meanwhile may have moved the ticked item.
     TCheckListBox& freeNames = Form1->CheckListBox1;
     if (const int index = freeNames.IndexOf(chosenName_); index >= 0) {

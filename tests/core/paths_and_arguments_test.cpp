@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <vector>
+
 #include "core/command_line.h"
 #include "core/device_paths.h"
 #include "core/folder_path.h"
@@ -117,6 +121,80 @@ TEST(FolderPathTest, AFullFolderIsADriveAbsoluteOrNetworkPathOfNamesOnly) {
     EXPECT_FALSE(IsUncPath(L"\\\\server"));
     EXPECT_FALSE(IsUncPath(L"\\\\?\\C:\\Temp"));
     EXPECT_FALSE(IsUncPath(L"C:\\Temp"));
+}
+
+// Drive letters followed through to the folder or share every session reaches,
+// with the letters of a session made up: Z a network drive, S a subst drive
+// and others on subst or network drives; C and D drives of their own.
+TEST(FolderPathTest, AFolderOnASubstOrNetworkDriveIsRecordedAsWhatTheDriveStandsFor) {
+    const std::map<wchar_t, std::wstring> letters = {
+        {L'Z', L"\\\\server\\share"},
+        {L'Y', L"\\\\server\\share\\"},  // with a trailing backslash
+        {L'S', L"C:\\Data"},
+        {L'R', L"C:\\"},
+        {L'T', L"S:\\Inner"},        // subst on subst
+        {L'U', L"T:\\Deeper"},       // and once more
+        {L'N', L"Z:\\Shared\\Sub"},  // subst on a network drive
+        {L'L', L"M:\\x"},            // L and M stand for each other
+        {L'M', L"L:\\y"},
+        {L'K', L"K:\\self"},
+        {L'G', L"\\Device\\HarddiskVolume3\\Data"},  // what no folder is
+        {L'H', L"Data"},
+        {L'I', L"\\\\?\\C:\\Data"},
+        {L'J', L"C:\\Da?ta"},
+        {L'E', L""},
+        {L'F', L"S:\\Inner"},
+        {L'V', L"F:\\x"},  // on F, on S
+        {L'W', L"G:\\x"},  // on G, which answers garbage
+    };
+    std::vector<wchar_t> asked;
+    const DriveLetterLookup lookup = [&](wchar_t letter) -> std::optional<std::wstring> {
+        asked.push_back(letter);
+        const auto found = letters.find(letter);
+        return found == letters.end() ? std::nullopt : std::optional(found->second);
+    };
+    const struct {
+        std::wstring folder;
+        std::wstring reachable;
+    } cases[] = {
+        {L"Z:\\Projects", L"\\\\server\\share\\Projects"},
+        {L"z:\\Projects\\Фото", L"\\\\server\\share\\Projects\\Фото"},
+        {L"Z:\\", L"\\\\server\\share"},
+        {L"Z:", L"\\\\server\\share"},
+        {L"Y:\\a", L"\\\\server\\share\\a"},
+        {L"Y:\\", L"\\\\server\\share"},
+        {L"S:\\Work", L"C:\\Data\\Work"},
+        {L"S:\\", L"C:\\Data"},
+        {L"S:", L"C:\\Data"},
+        {L"R:\\Work", L"C:\\Work"},
+        {L"R:\\", L"C:\\"},
+        {L"T:\\Work", L"C:\\Data\\Inner\\Work"},
+        {L"U:\\", L"C:\\Data\\Inner\\Deeper"},
+        {L"N:\\Work", L"\\\\server\\share\\Shared\\Sub\\Work"},
+        {L"L:\\Work", L"L:\\Work"},  // a loop: kept as it was
+        {L"K:\\Work", L"K:\\Work"},
+        {L"C:\\Work", L"C:\\Work"},
+        {L"D:\\", L"D:\\"},
+        {L"Q:\\Work", L"Q:\\Work"},  // a letter the system says nothing of
+        {L"G:\\Work", L"G:\\Work"},
+        {L"H:\\Work", L"H:\\Work"},
+        {L"I:\\Work", L"I:\\Work"},
+        {L"J:\\Work", L"J:\\Work"},
+        {L"E:\\Work", L"E:\\Work"},
+        {L"V:\\Work", L"C:\\Data\\Inner\\x\\Work"},
+        {L"W:\\Work", L"G:\\x\\Work"},  // as far as it was reached
+        {L"\\\\server\\share\\Projects", L"\\\\server\\share\\Projects"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReachableFolder(c.folder, lookup), c.reachable)
+            << ::testing::PrintToString(c.folder);
+    }
+    asked.clear();
+    ReachableFolder(L"\\\\S\\share\\x", lookup);
+    EXPECT_TRUE(asked.empty()) << "a network folder has no letter to ask about";
+    ReachableFolder(L"l:\\Work", lookup);
+    EXPECT_EQ(asked, (std::vector<wchar_t>{L'L', L'M'})) << "letters asked in capitals, each once";
 }
 
 // What a drive made by subst stands for, read back from its device target.

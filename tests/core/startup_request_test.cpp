@@ -213,6 +213,13 @@ class StartupChangesTest : public ::testing::Test {
         return answer;
     }
 
+    // The mapping the listing would show for the drive now.
+    RecordedMapping Listed(const std::wstring& letter) {
+        const auto mapping = StartupStore(registry).RecordedMappingOf(letter);
+        EXPECT_TRUE(mapping) << "no line for " << std::string(letter.begin(), letter.end());
+        return mapping.value_or(RecordedMapping{});
+    }
+
     korvane::testing::FakeRegistry registry;
     ElevationOutcome answer = ElevationOutcome::Declined;
     bool carryOut = true;  // whether a run that ends well made the change
@@ -226,7 +233,7 @@ TEST_F(StartupChangesTest, WithRightsNothingIsElevated) {
     EXPECT_EQ(changes.Record(L"G", command), ChangeOutcome::Done);
     ASSERT_NE(registry.Find(L"G"), nullptr);
     EXPECT_EQ(registry.Find(L"G")->data, command);
-    EXPECT_EQ(changes.Remove(L"G"), ChangeOutcome::Done);
+    EXPECT_EQ(changes.Remove(Listed(L"G")), ChangeOutcome::Done);
     EXPECT_EQ(registry.Find(L"G"), nullptr);
     EXPECT_TRUE(requests.empty());
 }
@@ -252,14 +259,15 @@ TEST_F(StartupChangesTest, ARefusedKeyAsksForOneElevatedRunOfThatChange) {
     EXPECT_FALSE(registry.KeyOpen());
 
     requests.clear();
+    const RecordedMapping listed = Listed(L"M");
     answer = ElevationOutcome::Declined;
-    EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Declined);
+    EXPECT_EQ(changes.Remove(listed), ChangeOutcome::Declined);
     EXPECT_NE(registry.Find(L"M"), nullptr) << "declined: the entry stays";
     answer = ElevationOutcome::Failed;
-    EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Failed);
+    EXPECT_EQ(changes.Remove(listed), ChangeOutcome::Failed);
     EXPECT_NE(registry.Find(L"M"), nullptr) << "failed: the entry stays";
     answer = ElevationOutcome::Succeeded;
-    EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Done);
+    EXPECT_EQ(changes.Remove(listed), ChangeOutcome::Done);
     EXPECT_EQ(registry.Find(L"M"), nullptr);
     EXPECT_EQ(requests, std::vector<std::vector<std::wstring>>(3, DeleteEntryArguments(L"M")));
 }
@@ -275,9 +283,7 @@ TEST_F(StartupChangesTest, ARunThatEndedWellButChangedNothingFailed) {
     EXPECT_EQ(registry.Find(L"M"), nullptr);
 
     registry.Put(L"M", MapCommand(L"M", L"D:\\Other"));
-    EXPECT_EQ(changes.Record(L"M", command), ChangeOutcome::Failed)
-        << "another command under the name is not the one asked for";
-    EXPECT_EQ(changes.Remove(L"M"), ChangeOutcome::Failed) << "the entry is still there";
+    EXPECT_EQ(changes.Remove(Listed(L"M")), ChangeOutcome::Failed) << "the entry is still there";
     EXPECT_FALSE(registry.KeyOpen());
 }
 
@@ -294,7 +300,7 @@ TEST_F(StartupChangesTest, ForAnAdministratorUnderConsentTheRunIsAskedForAdminis
     const std::wstring command = MapCommand(L"M", L"D:\\My Music");
     // With the rights no elevated run is made at all, nor asked for.
     EXPECT_EQ(forAdministrators.Record(L"M", command), ChangeOutcome::Done);
-    EXPECT_EQ(forAdministrators.Remove(L"M"), ChangeOutcome::Done);
+    EXPECT_EQ(forAdministrators.Remove(Listed(L"M")), ChangeOutcome::Done);
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(administratorQuestions, 0) << "the token is asked about only for an elevated run";
 
@@ -314,7 +320,7 @@ TEST_F(StartupChangesTest, ForAnAdministratorUnderConsentTheRunIsAskedForAdminis
         if (!registry.Find(L"M")) {
             registry.Put(L"M", command);  // an entry to remove, whatever the set did
         }
-        EXPECT_EQ(forAdministrators.Remove(L"M"), change);
+        EXPECT_EQ(forAdministrators.Remove(Listed(L"M")), change);
         EXPECT_EQ(requests.back(), DeleteEntryArguments(L"M", true));
         EXPECT_EQ(registry.Find(L"M") != nullptr,
                   change == ChangeOutcome::Declined || change == ChangeOutcome::Failed);
@@ -326,10 +332,101 @@ TEST_F(StartupChangesTest, ForAnAdministratorUnderConsentTheRunIsAskedForAdminis
     EXPECT_EQ(forAdministrators.Record(L"M", command), ChangeOutcome::Failed);
 }
 
-TEST_F(StartupChangesTest, RemovingAnEntryThatIsNotThereNeedsNoRights) {
-    registry.refuseFullAccess = true;
-    EXPECT_EQ(changes.Remove(L"Q"), ChangeOutcome::Done);
+// Nothing changes that the user did not pick: each change looks first.
+TEST_F(StartupChangesTest, AnEntryOfTheLetterIsNeverReplaced) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* data;
+    } entries[] = {
+        {L"G", L"subst G: C:\\theirs"},   // the drive's own entry, its drive absent or not
+        {L"g", L"subst g: C:\\theirs"},   // the same value to the registry
+        {L"X", L"subst G: C:\\theirs"},   // another value that maps the drive
+        {L"G", L"C:\\tools\\other.exe"},  // another program's value of that name
+    };
+    registry.refuseFullAccess = true;  // not even an elevated run is asked for
+    answer = ElevationOutcome::Succeeded;
+    for (const auto& entry : entries) {
+        registry.values.clear();
+        registry.Put(entry.name, entry.data);
+        EXPECT_TRUE(changes.Recorded(L"G")) << entry.data;
+        EXPECT_EQ(changes.Record(L"G", MapCommand(L"G", L"C:\\mine")),
+                  ChangeOutcome::AlreadyRecorded)
+            << entry.data;
+        ASSERT_EQ(registry.values.size(), 1u);
+        EXPECT_EQ(registry.values[0].data, entry.data);
+    }
     EXPECT_TRUE(requests.empty());
+    registry.values.clear();
+    EXPECT_FALSE(changes.Recorded(L"G"));
+}
+
+TEST_F(StartupChangesTest, RemoveLeavesAnEntryChangedSinceItWasListed) {
+    registry.Put(L"D", L"subst D: C:\\listed");
+    const RecordedMapping listed = Listed(L"D");
+    registry.refuseFullAccess = true;
+    answer = ElevationOutcome::Succeeded;
+    // Rewritten by another window, program or hand; gone; of another type.
+    registry.values = {{L"D", L"subst D: C:\\theirs"}};
+    EXPECT_EQ(changes.Remove(listed), ChangeOutcome::ChangedMeanwhile);
+    EXPECT_EQ(registry.Find(L"D")->data, L"subst D: C:\\theirs");
+    registry.values.clear();
+    EXPECT_EQ(changes.Remove(listed), ChangeOutcome::ChangedMeanwhile);
+    registry.Put(L"D", L"\x0001", /*isString=*/false);
+    EXPECT_EQ(changes.Remove(listed), ChangeOutcome::ChangedMeanwhile);
+    EXPECT_NE(registry.Find(L"D"), nullptr);
+    EXPECT_TRUE(requests.empty());
+}
+
+// A line listed from a value whose name is not its drive's removes that
+// value, never the value named by the drive.
+TEST_F(StartupChangesTest, RemoveDeletesTheValueTheLineCameFrom) {
+    registry.Put(L"X", L"subst Y: C:\\from-x");
+    registry.Put(L"W", L"C:\\tools\\w.exe");
+    const RecordedMapping fromX = Listed(L"Y");
+    registry.Put(L"Y", L"subst Y: C:\\from-y");
+    EXPECT_EQ(changes.Remove(fromX), ChangeOutcome::Done);
+    EXPECT_EQ(registry.Find(L"X"), nullptr);
+    ASSERT_NE(registry.Find(L"Y"), nullptr);
+    EXPECT_NE(registry.Find(L"W"), nullptr);
+
+    // With an elevated run: the value it came from, by its name in upper case.
+    registry.values = {{L"g", L"subst g: C:\\photos"}};
+    registry.refuseFullAccess = true;
+    answer = ElevationOutcome::Succeeded;
+    EXPECT_EQ(changes.Remove(Listed(L"G")), ChangeOutcome::Done);
+    EXPECT_EQ(requests, std::vector<std::vector<std::wstring>>{DeleteEntryArguments(L"G")});
+    EXPECT_TRUE(registry.values.empty());
+}
+
+// A change made with the user's own rights takes the drive's log-on task
+// along; one that cannot be deleted is told, none there is nothing to tell.
+TEST_F(StartupChangesTest, TheLogonTaskFollowsADirectChange) {
+    std::vector<std::wstring> tasksRemoved;
+    TaskRemoval taskAnswer = TaskRemoval::Absent;
+    StartupChanges withTasks{registry,
+                             [this](const auto& a) { return Elevate(a); },
+                             {},
+                             [&](const std::wstring& letter) {
+                                 tasksRemoved.push_back(letter);
+                                 return taskAnswer;
+                             }};
+    const std::wstring command = MapCommand(L"L", L"C:\\l");
+    for (const auto& [answerGiven, expected] : std::vector<std::pair<TaskRemoval, ChangeOutcome>>{
+             {TaskRemoval::Absent, ChangeOutcome::Done},
+             {TaskRemoval::Removed, ChangeOutcome::Done},
+             {TaskRemoval::Failed, ChangeOutcome::DoneWithoutAdministrators}}) {
+        taskAnswer = answerGiven;
+        tasksRemoved.clear();
+        EXPECT_EQ(withTasks.Record(L"L", command), expected);
+        EXPECT_EQ(withTasks.Remove(Listed(L"L")), expected);
+        EXPECT_EQ(tasksRemoved, (std::vector<std::wstring>{L"L", L"L"}));
+        EXPECT_EQ(registry.Find(L"L"), nullptr);
+    }
+    // A change nobody could make touches no task.
+    tasksRemoved.clear();
+    registry.refuseFullAccess = true;
+    EXPECT_EQ(withTasks.Record(L"L", command), ChangeOutcome::Declined);
+    EXPECT_TRUE(tasksRemoved.empty());
 }
 
 }  // namespace

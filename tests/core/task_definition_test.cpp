@@ -72,11 +72,13 @@ TEST(TaskDefinitionTest, ItRunsElevatedAtAnyLogOnInEachAdministratorsSession) {
     EXPECT_FALSE(f.contains("Task/Principals/Principal/UserId"));
     EXPECT_FALSE(f.contains("Task/Principals/Principal/LogonType"));
     EXPECT_EQ(f.at("Task/Actions@Context"), f.at("Task/Principals/Principal@id"));
-    // On battery too, briefly, once.
+    // On battery too, briefly; one instance for each administrator logging
+    // on, however many log on at once.
     EXPECT_EQ(f.at("Task/Settings/DisallowStartIfOnBatteries"), L"false");
     EXPECT_EQ(f.at("Task/Settings/StopIfGoingOnBatteries"), L"false");
     EXPECT_EQ(f.at("Task/Settings/ExecutionTimeLimit"), L"PT1M");
-    EXPECT_EQ(f.at("Task/Settings/MultipleInstancesPolicy"), L"IgnoreNew");
+    EXPECT_EQ(f.at("Task/Settings/MultipleInstancesPolicy"), L"Parallel");
+    EXPECT_FALSE(f.contains("Task/Settings/MultipleInstancesPolicy#2"));
 }
 
 // What XML 1.0 cannot hold, or the Task Scheduler would expand: no definition

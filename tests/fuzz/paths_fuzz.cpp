@@ -87,8 +87,10 @@ void CheckFolder(const std::wstring& letter, const std::wstring& folder) {
 }
 
 // The texts in pairs as values of the start-up key (name, data), every third
-// of another type; all are listed without a fault, each line the one of its
-// value, in the key's order.
+// of another type; all are listed without a fault, each mapping from a value
+// of a drive's name that holds its data, one per drive, each line naming its
+// drive third, and every entry the program itself would write listed unless
+// an unreadable value stopped the listing.
 void CheckStoreReading(const std::vector<std::wstring>& texts) {
     testing::FakeRegistry registry;
     for (std::size_t index = 0; index + 1 < texts.size(); index += 2) {
@@ -96,33 +98,41 @@ void CheckStoreReading(const std::vector<std::wstring>& texts) {
             registry.Put(texts[index], texts[index + 1], index % 6 != 4);
         }
     }
-    std::vector<std::wstring> lines;
+    std::vector<RecordedMapping> mappings;
     bool unreadable = false;
     try {
-        StartupStore(registry).ListRecordedMappings(
-            [&](const std::wstring& line) { lines.push_back(line); });
+        StartupStore(registry, L"C:\\Windows\\System32")
+            .ListRecordedMappings([&](const RecordedMapping& m) { mappings.push_back(m); });
     } catch (const RegistryError&) {
         unreadable = true;
     }
     KORVANE_PROPERTY(!registry.KeyOpen());
 
-    std::vector<std::wstring> expected;
-    bool stopped = false;
-    for (const auto& value : registry.values) {
-        if (!IsDriveName(value.name)) {
-            continue;
+    std::uint32_t drivesListed = 0;
+    for (const RecordedMapping& mapping : mappings) {
+        const auto* value = registry.Find(mapping.valueName);
+        KORVANE_PROPERTY(value && value->isString && value->data == mapping.data);
+        KORVANE_PROPERTY(IsDriveName(UpperAscii(mapping.valueName)));
+        KORVANE_PROPERTY(LetterOfLine(mapping.line) == mapping.letter);
+        if (mapping.folder) {
+            KORVANE_PROPERTY(mapping.line == L"  " + mapping.letter + L"  <=> " + *mapping.folder);
         }
-        if (!value.isString && !value.data.empty()) {
-            stopped = true;  // the reading stops at a value of another type
-            break;
-        }
-        const std::wstring data = value.isString ? value.data : std::wstring{};
-        if (data.find(L"subst") != std::wstring::npos) {
-            expected.push_back(StoredListingLine(data));
+        if (IsDriveName(mapping.letter)) {
+            const std::uint32_t bit = 1u << (mapping.letter[0] - L'A');
+            KORVANE_PROPERTY((drivesListed & bit) == 0);
+            drivesListed |= bit;
         }
     }
-    KORVANE_PROPERTY(unreadable == stopped);
-    KORVANE_PROPERTY(lines == expected);
+    if (unreadable) {
+        return;
+    }
+    for (const auto& value : registry.values) {
+        const auto folder =
+            value.isString ? FolderOfMapCommand(value.name, value.data) : std::nullopt;
+        if (IsDriveName(value.name) && folder && IsFullFolderForm(*folder)) {
+            KORVANE_PROPERTY((drivesListed >> (value.name[0] - L'A')) & 1u);
+        }
+    }
 }
 
 }  // namespace

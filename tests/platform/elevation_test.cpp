@@ -3,6 +3,7 @@
 #include "platform/elevation.h"
 
 #include <windows.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "core/command_line.h"
@@ -17,8 +20,10 @@
 #include "core/drive_names.h"
 #include "core/folder_path.h"
 #include "core/startup_request.h"
+#include "core/task_definition.h"
 #include "platform/drives.h"
 #include "platform/folders.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/task_scheduler.h"
 #include "run_key_lock.h"
@@ -31,14 +36,18 @@ using korvane::testing::TempFolder;
 
 namespace {
 
-std::wstring ReadRunValue(const std::wstring& name) {
+std::optional<std::wstring> RunValue(const std::wstring& name) {
     wchar_t data[1024] = {};
     DWORD size = sizeof data - sizeof(wchar_t);
     if (RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name.c_str(),
                      RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) {
-        return L"(none)";
+        return std::nullopt;
     }
     return data;
+}
+
+std::wstring ReadRunValue(const std::wstring& name) {
+    return RunValue(name).value_or(L"(none)");
 }
 
 void PutRunValue(const std::wstring& name, const std::wstring& data) {
@@ -80,30 +89,137 @@ DWORD RunKorvane(const std::vector<std::wstring>& arguments) {
     return exitCode;
 }
 
+// The drive's target as the program's subst stand-in leaves it, gone.
+void RemoveDrive(const std::wstring& letter) {
+    const std::wstring drive = letter + L":";
+    for (int tries = 0; tries < 8 && ((GetLogicalDrives() >> (letter[0] - L'A')) & 1u); ++tries) {
+        DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
+    }
+}
+
+// A drive letter the test owns: free in this session, with no start-up entry
+// and no log-on task \Korvane\<letter> of the user's, and not besides. When
+// it ends, whatever the test left for it goes: the entry, the task, the drive.
+// Empty when every free letter has an entry or a task of the user's.
+class OwnedLetter {
+  public:
+    explicit OwnedLetter(const std::wstring& besides = L"") {
+        std::vector<std::wstring> free = FreeNames(InstalledLetters(GetLogicalDrives()));
+        std::reverse(free.begin(), free.end());  // far from those the other tests use
+        for (const std::wstring& candidate : free) {
+            if (candidate == besides || RunValue(candidate)) {
+                continue;
+            }
+            if (ProgramTaskExists(candidate)) {
+                passedOver_ += candidate + L" ";  // the user's: left alone
+                continue;
+            }
+            letter_ = candidate;
+            return;
+        }
+    }
+    ~OwnedLetter() {
+        if (letter_.empty()) {
+            return;
+        }
+        DeleteProgramTask(letter_);
+        DeleteRunValue(letter_);
+        RemoveDrive(letter_);
+    }
+    OwnedLetter(const OwnedLetter&) = delete;
+    OwnedLetter& operator=(const OwnedLetter&) = delete;
+
+    const std::wstring& operator*() const { return letter_; }
+    bool empty() const { return letter_.empty(); }
+    // Why there is none, for the skip.
+    std::string WhyNone() const {
+        return "no free letter without an entry or a log-on task of the user's (tasks of " +
+               ::testing::PrintToString(passedOver_) + " left alone)";
+    }
+
+  private:
+    std::wstring letter_;
+    std::wstring passedOver_;
+};
+
+// The file the Task Scheduler keeps a task of the program's in.
+std::wstring TaskFile(const std::wstring& letter) {
+    return SystemFolderPath() + L"\\Tasks\\" + std::wstring(kTaskFolderName) + L"\\" + letter;
+}
+
+// A task's file made read-only, so that the Task Scheduler cannot delete it;
+// writable again when the scope ends.
+class ReadOnlyTaskFile {
+  public:
+    explicit ReadOnlyTaskFile(const std::wstring& letter) : path_(TaskFile(letter)) {
+        made_ = SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    ~ReadOnlyTaskFile() {
+        if (made_) {
+            SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+    }
+    ReadOnlyTaskFile(const ReadOnlyTaskFile&) = delete;
+    ReadOnlyTaskFile& operator=(const ReadOnlyTaskFile&) = delete;
+    bool Made() const { return made_; }
+
+  private:
+    std::wstring path_;
+    bool made_ = false;
+};
+
+// The start-up entry and log-on task an earlier change left for the letter.
+void PlantEntryAndTask(const std::wstring& letter, const std::wstring& folder) {
+    const std::wstring command = MapCommand(letter, folder);
+    ASSERT_NO_FATAL_FAILURE(PutRunValue(letter, command));
+    const auto definition = LogonTaskDefinition(SystemProgramPath(L"subst"), command);
+    ASSERT_TRUE(definition);
+    ASSERT_TRUE(RegisterProgramTask(letter, *definition));
+    ASSERT_TRUE(ProgramTaskExists(letter));
+}
+
 class ElevatedRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // G and H are the tests' own; what the user has for them comes back.
+        for (const std::wstring& name : {L"G", L"H"}) {
+            if (ProgramTaskExists(name)) {
+                GTEST_SKIP() << "a log-on task \\Korvane\\" << ::testing::PrintToString(name)
+                             << " of the user's is there: left alone";
+            }
+        }
+        savedG_ = RunValue(L"G");
+        savedH_ = RunValue(L"H");
+        owned_ = true;
+        DeleteRunValue(L"G");
+        DeleteRunValue(L"H");
         CreateDirectoryW(folder_.c_str(), nullptr);
         CreateDirectoryW(cyrillic_.c_str(), nullptr);
         CreateDirectoryW(chinese_.c_str(), nullptr);
-        DeleteRunValue(L"G");
-        DeleteRunValue(L"H");
-        DeleteProgramTask(L"G");
-        DeleteProgramTask(L"H");
         // Each subst the elevated runs start writes its command line here.
         DeleteFileW(substLog_.c_str());
         SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", substLog_.c_str());
     }
     void TearDown() override {
+        if (!owned_) {
+            return;
+        }
         SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", nullptr);
         DeleteFileW(substLog_.c_str());
         DeleteProgramTask(L"G");
         DeleteProgramTask(L"H");
-        DeleteRunValue(L"G");
-        DeleteRunValue(L"H");
+        Restore(L"G", savedG_);
+        Restore(L"H", savedH_);
         RemoveDirectoryW(chinese_.c_str());
         RemoveDirectoryW(cyrillic_.c_str());
         RemoveDirectoryW(folder_.c_str());
+    }
+    static void Restore(const std::wstring& name, const std::optional<std::wstring>& saved) {
+        if (saved) {
+            PutRunValue(name, *saved);
+        } else {
+            DeleteRunValue(name);
+        }
     }
 
     // The command lines subst was started with, one per line.
@@ -129,13 +245,10 @@ class ElevatedRunTest : public ::testing::Test {
     const std::wstring cyrillic_ = folder_ + L"\\Фото";
     const std::wstring chinese_ = folder_ + L"\\照片";
     const std::wstring substLog_ = TempFolder() + L"korvane-elevated-subst.log";
+    bool owned_ = false;
+    std::optional<std::wstring> savedG_;
+    std::optional<std::wstring> savedH_;
 };
-
-// A free letter of this session, far from those the other tests use.
-std::wstring FreeLetter() {
-    const std::vector<std::wstring> free = FreeNames(InstalledLetters(GetLogicalDrives()));
-    return free.empty() ? L"" : free.back();
-}
 
 bool LetterDefined(const std::wstring& letter) {
     return (GetLogicalDrives() >> (letter[0] - L'A')) & 1u;
@@ -145,9 +258,11 @@ bool LetterDefined(const std::wstring& letter) {
 // for them: the entry, the log-on task and the drive in the elevated run's own
 // session (under Wine the one session there is), subst run without a console.
 TEST_F(ElevatedRunTest, ForAdministratorsTheTaskAndTheSessionsDriveComeAndGoWithTheEntry) {
-    const std::wstring letter = FreeLetter();
-    ASSERT_FALSE(letter.empty());
-    DeleteProgramTask(letter);
+    const OwnedLetter owned;
+    if (owned.empty()) {
+        GTEST_SKIP() << owned.WhyNone();
+    }
+    const std::wstring& letter = *owned;
     const std::wstring command = MapCommand(letter, cyrillic_);
     const std::wstring korvane = BuiltFile(KORVANE_EXE_PATH);
 
@@ -183,14 +298,16 @@ TEST_F(ElevatedRunTest, ForAdministratorsTheTaskAndTheSessionsDriveComeAndGoWith
     EXPECT_FALSE(ProgramTaskExists(letter));
     EXPECT_FALSE(LetterDefined(letter));
     EXPECT_EQ(ReadSubstLog().size(), 2u);
-    DeleteRunValue(letter);
 }
 
 // A letter something else holds in the elevated session is left alone, on
 // both ways; the entry is still changed, and the exit code tells the rest.
 TEST_F(ElevatedRunTest, ALetterHeldByAnotherDriveThereIsLeftAloneAndReported) {
-    const std::wstring letter = FreeLetter();
-    ASSERT_FALSE(letter.empty());
+    const OwnedLetter owned;
+    if (owned.empty()) {
+        GTEST_SKIP() << owned.WhyNone();
+    }
+    const std::wstring& letter = *owned;
     const std::wstring drive = letter + L":";
     const std::wstring other = L"\\??\\" + chinese_;
     ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, drive.c_str(), other.c_str()));
@@ -212,22 +329,25 @@ TEST_F(ElevatedRunTest, ALetterHeldByAnotherDriveThereIsLeftAloneAndReported) {
     EXPECT_FALSE(ProgramTaskExists(letter));
     EXPECT_TRUE(DriveStandsFor(letter, chinese_));
     EXPECT_TRUE(ReadSubstLog().empty()) << "subst was never run for a letter held here";
-    DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
-    DeleteProgramTask(letter);
 }
 
 // A folder whose name the task's definition cannot carry: the entry and the
-// session's drive are made, the task is not, and the exit code says so.
+// session's drive are made, the task is not, the task of the folder recorded
+// before goes, and the exit code says so.
 TEST_F(ElevatedRunTest, AFolderTheTaskCannotCarryIsReportedWithoutATask) {
-    const std::wstring letter = FreeLetter();
-    ASSERT_FALSE(letter.empty());
+    const OwnedLetter owned;
+    if (owned.empty()) {
+        GTEST_SKIP() << owned.WhyNone();
+    }
+    const std::wstring& letter = *owned;
+    ASSERT_NO_FATAL_FAILURE(PlantEntryAndTask(letter, chinese_));
     const std::wstring folder = folder_ + L"\\%TEMP%";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring command = MapCommand(letter, folder);
     EXPECT_EQ(RunKorvane(SetEntryArguments(letter, command, true)),
               static_cast<DWORD>(kRequestDoneWithoutAdministrators));
     EXPECT_EQ(ReadRunValue(letter), command);
-    EXPECT_FALSE(ProgramTaskExists(letter));
+    EXPECT_FALSE(ProgramTaskExists(letter)) << "the old folder's task is not left";
     EXPECT_TRUE(DriveStandsFor(letter, folder));
     EXPECT_EQ(RunKorvane(DeleteEntryArguments(letter, true)), static_cast<DWORD>(kRequestDone));
     EXPECT_FALSE(LetterDefined(letter));
@@ -360,8 +480,11 @@ TEST_F(ElevatedRunTest, AKeyThatRefusesEvenTheElevatedRunIsAFailure) {
     EXPECT_EQ(RunKorvane(SetEntryArguments(L"G", MapCommand(L"G", folder_))),
               static_cast<DWORD>(kRequestFailed));
     // For the administrators too: without the entry, no task and no drive.
-    const std::wstring letter = FreeLetter();
-    ASSERT_FALSE(letter.empty());
+    const OwnedLetter owned;
+    if (owned.empty()) {
+        GTEST_SKIP() << owned.WhyNone();
+    }
+    const std::wstring& letter = *owned;
     EXPECT_EQ(RunKorvane(SetEntryArguments(letter, MapCommand(letter, folder_), true)),
               static_cast<DWORD>(kRequestFailed));
     lock.Lift();
@@ -370,6 +493,221 @@ TEST_F(ElevatedRunTest, AKeyThatRefusesEvenTheElevatedRunIsAFailure) {
     EXPECT_FALSE(ProgramTaskExists(letter));
     EXPECT_FALSE(LetterDefined(letter));
     EXPECT_TRUE(ReadSubstLog().empty());
+}
+
+// The drive's log-on task follows its entry through every elevated change:
+// made or replaced for the administrators, and otherwise deleted, whether the
+// entry is set for this user alone or deleted with or without them.
+TEST_F(ElevatedRunTest, TheLogOnTaskFollowsTheEntryOnEveryPath) {
+    const struct {
+        const char* why;
+        bool taskBefore;  // with the entry of another folder
+        bool set;
+        bool forAdministrators;
+        bool taskAfter;
+    } cases[] = {
+        {"set for the administrators", false, true, true, true},
+        {"set for the administrators over a task left", true, true, true, true},
+        {"set for this user alone over a task left", true, true, false, false},
+        {"set for this user alone", false, true, false, false},
+        {"deleted with the administrators' part", true, false, true, false},
+        {"deleted for this user alone", true, false, false, false},
+        {"deleted for this user alone, no task left", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const OwnedLetter owned;
+        if (owned.empty()) {
+            GTEST_SKIP() << owned.WhyNone();
+        }
+        const std::wstring& letter = *owned;
+        if (c.taskBefore) {
+            ASSERT_NO_FATAL_FAILURE(PlantEntryAndTask(letter, chinese_));
+        } else if (!c.set) {
+            ASSERT_NO_FATAL_FAILURE(PutRunValue(letter, MapCommand(letter, chinese_)));
+        }
+        const std::wstring command = MapCommand(letter, cyrillic_);
+        EXPECT_EQ(RunKorvane(c.set ? SetEntryArguments(letter, command, c.forAdministrators)
+                                   : DeleteEntryArguments(letter, c.forAdministrators)),
+                  static_cast<DWORD>(kRequestDone));
+        EXPECT_EQ(RunValue(letter), c.set ? std::optional(command) : std::nullopt);
+        EXPECT_EQ(ProgramTaskExists(letter), c.taskAfter);
+    }
+}
+
+// A task that stays (its file cannot be deleted) is reported on every path
+// that deletes it; the entry is changed all the same. (A registration over it
+// is left out: Wine run as root still rewrites a read-only file.)
+TEST_F(ElevatedRunTest, ATaskThatCannotBeDeletedIsReported) {
+    const struct {
+        const char* why;
+        bool set;
+        bool forAdministrators;
+    } cases[] = {
+        {"deleted for this user alone", false, false},
+        {"deleted with the administrators' part", false, true},
+        {"set for this user alone", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const OwnedLetter owned;
+        if (owned.empty()) {
+            GTEST_SKIP() << owned.WhyNone();
+        }
+        const std::wstring& letter = *owned;
+        ASSERT_NO_FATAL_FAILURE(PlantEntryAndTask(letter, chinese_));
+        const ReadOnlyTaskFile stuck(letter);
+        ASSERT_TRUE(stuck.Made()) << "the task's file is not at "
+                                  << ::testing::PrintToString(TaskFile(letter));
+        const std::wstring command = MapCommand(letter, cyrillic_);
+        EXPECT_EQ(RunKorvane(c.set ? SetEntryArguments(letter, command, c.forAdministrators)
+                                   : DeleteEntryArguments(letter, c.forAdministrators)),
+                  static_cast<DWORD>(kRequestDoneWithoutAdministrators));
+        EXPECT_EQ(RunValue(letter), c.set ? std::optional(command) : std::nullopt);
+        EXPECT_TRUE(ProgramTaskExists(letter));
+    }
+}
+
+// The folder \Korvane goes with the last task in it, and only then.
+TEST_F(ElevatedRunTest, TheTaskFolderGoesWithItsLastTask) {
+    const OwnedLetter first;
+    const OwnedLetter second(*first);
+    if (first.empty() || second.empty()) {
+        GTEST_SKIP() << (first.empty() ? first : second).WhyNone();
+    }
+    // Nothing to delete for the letter: an empty folder left from before goes.
+    EXPECT_NE(DeleteProgramTask(*first), TaskRemoval::Failed);
+    if (ProgramFolderExists()) {
+        std::error_code unread;
+        ASSERT_FALSE(std::filesystem::is_empty(
+            std::filesystem::path(SystemFolderPath()) / L"Tasks" / kTaskFolderName, unread))
+            << "the empty folder stays";
+        GTEST_SKIP() << "\\Korvane holds tasks of the user's: its going cannot be seen";
+    }
+    for (const std::wstring& letter : {*first, *second}) {
+        EXPECT_EQ(RunKorvane(SetEntryArguments(letter, MapCommand(letter, cyrillic_), true)),
+                  static_cast<DWORD>(kRequestDone));
+    }
+    EXPECT_TRUE(ProgramFolderExists());
+
+    EXPECT_EQ(RunKorvane(DeleteEntryArguments(*first)), static_cast<DWORD>(kRequestDone));
+    EXPECT_FALSE(ProgramTaskExists(*first));
+    EXPECT_TRUE(ProgramTaskExists(*second));
+    EXPECT_TRUE(ProgramFolderExists()) << "it still holds a task";
+
+    EXPECT_EQ(RunKorvane(DeleteEntryArguments(*second, true)), static_cast<DWORD>(kRequestDone));
+    EXPECT_FALSE(ProgramTaskExists(*second));
+    EXPECT_FALSE(ProgramFolderExists());
+}
+
+// A folder made for the test and removed with everything in it when it ends.
+class ScratchStore {
+  public:
+    ScratchStore() {
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+    ~ScratchStore() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    ScratchStore(const ScratchStore&) = delete;
+    ScratchStore& operator=(const ScratchStore&) = delete;
+    std::wstring Path() const { return root_.wstring(); }
+
+  private:
+    std::filesystem::path root_ = std::filesystem::path(TempFolder()) / L"korvane task store";
+};
+
+// Without the Task Scheduler, the store on disk tells whether a drive's task
+// is left: no file, nothing to say; a file, a task that could not be deleted.
+TEST(TaskStoreTest, TheStoreOnDiskTellsWhetherATaskIsLeft) {
+    const ScratchStore store;
+    const std::filesystem::path folder = std::filesystem::path(store.Path()) / kTaskFolderName;
+    EXPECT_EQ(TaskInStore(store.Path(), L"K"), TaskRemoval::Absent) << "no folder";
+    std::filesystem::create_directories(folder / L"L");
+    EXPECT_EQ(TaskInStore(store.Path(), L"K"), TaskRemoval::Absent) << "no file";
+    EXPECT_EQ(TaskInStore(store.Path(), L"L"), TaskRemoval::Absent) << "a folder is no task";
+    std::ofstream(folder / L"K") << "<Task/>";
+    EXPECT_EQ(TaskInStore(store.Path(), L"K"), TaskRemoval::Failed) << "a task left";
+    EXPECT_EQ(TaskInStore(L"", L"K"), TaskRemoval::Failed) << "no store to read";
+
+    // The Task Scheduler's own store, where it keeps the program's tasks.
+    const OwnedLetter owned;
+    if (owned.empty()) {
+        GTEST_SKIP() << owned.WhyNone();
+    }
+    const std::wstring tasks = SystemFolderPath() + L"\\Tasks";
+    const auto definition =
+        LogonTaskDefinition(SystemProgramPath(L"subst"), MapCommand(*owned, L"C:\\Data"));
+    ASSERT_TRUE(definition);
+    ASSERT_TRUE(RegisterProgramTask(*owned, *definition));
+    EXPECT_EQ(TaskInStore(tasks, *owned), TaskRemoval::Failed);
+    EXPECT_EQ(DeleteProgramTask(*owned), TaskRemoval::Removed);
+    EXPECT_EQ(TaskInStore(tasks, *owned), TaskRemoval::Absent);
+    EXPECT_EQ(DeleteProgramTask(*owned), TaskRemoval::Absent);
+}
+
+// The folder's owner and access list may let nobody but Administrators and
+// SYSTEM change it: what allows anyone else more than reading or running is
+// taken for unsafe, and so is what cannot be read.
+TEST(TaskFolderSecurityTest, OnlyAdministratorsAndSystemMayChangeTheFolder) {
+    const struct {
+        const wchar_t* sddl;
+        bool safe;
+    } cases[] = {
+        {kProgramFolderSecurity.data(), true},
+        {L"O:BAD:P(A;;FA;;;BA)(A;;FA;;;SY)", true},
+        {L"O:SYD:(A;OICI;FA;;;SY)(A;OICI;FRFX;;;AU)(A;;GR;;;WD)", true},
+        {L"O:BAD:P", true},                                // no one at all
+        {L"O:BAD:(D;;FA;;;WD)(A;;FA;;;BA)", true},         // denying gives nothing
+        {L"D:P(A;;FA;;;BA)(A;;FA;;;SY)", false},           // no owner
+        {L"O:AUD:P(A;;FA;;;BA)(A;;FA;;;SY)", false},       // owned by anyone
+        {L"O:S-1-5-21-1-2-3-1001D:P(A;;FA;;;BA)", false},  // owned by one user
+        {L"O:BA", false},                                  // no access list
+        {L"O:BAD:(A;;FA;;;BA)(A;;FA;;;AU)", false},        // all for anyone
+        {L"O:BAD:(A;;FW;;;AU)", false},                    // writing
+        {L"O:BAD:(A;;GW;;;WD)", false},                    // generic writing
+        {L"O:BAD:(A;;GA;;;BU)", false},                    // generic all, for users
+        {L"O:BAD:(A;;WD;;;AU)", false},                    // the access list itself
+        {L"O:BAD:(A;;WO;;;AU)", false},                    // the owner
+        {L"O:BAD:(A;;SD;;;AU)", false},                    // deleting
+        {L"O:BAD:(A;OICIIO;FA;;;CO)", false},              // for what others make in it
+        {L"O:BAD:(A;;FA;;;S-1-5-21-1-2-3-1001)", false},   // one user
+        {L"O:BAD:(OA;;FA;;;AU)", false},                   // a kind not read here
+        {L"not a descriptor", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OnlyAdministratorsMayChange(c.sddl), c.safe)
+            << ::testing::PrintToString(std::wstring(c.sddl));
+    }
+
+    // A null DACL lets anyone do anything; an empty one, no one. (Built here:
+    // Wine's SDDL parser reads "D:NO_ACCESS_CONTROL" as an empty list.)
+    SECURITY_DESCRIPTOR descriptor{};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    BYTE administrators[SECURITY_MAX_SID_SIZE] = {};
+    DWORD size = sizeof administrators;
+    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size));
+    ASSERT_TRUE(SetSecurityDescriptorOwner(&descriptor, administrators, FALSE));
+    EXPECT_FALSE(OnlyAdministratorsMayChangeDescriptor(&descriptor)) << "no DACL";
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE));
+    EXPECT_FALSE(OnlyAdministratorsMayChangeDescriptor(&descriptor)) << "a null DACL";
+    ACL empty{};
+    ASSERT_TRUE(InitializeAcl(&empty, sizeof empty, ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &empty, FALSE));
+    EXPECT_TRUE(OnlyAdministratorsMayChangeDescriptor(&descriptor)) << "an empty DACL";
+}
+
+// A registration reported as made, but whose task some trigger will not
+// start, or whose principal may not log on as a batch job, is a failure.
+TEST(TaskRegistrationTest, ARegistrationThatWillNotStartTheTaskIsAFailure) {
+    EXPECT_TRUE(RegisteredToStart(S_OK));
+    EXPECT_FALSE(RegisteredToStart(static_cast<HRESULT>(0x0004131B)));  // some triggers failed
+    EXPECT_FALSE(RegisteredToStart(static_cast<HRESULT>(0x0004131C)));  // batch logon problem
+    EXPECT_FALSE(RegisteredToStart(E_ACCESSDENIED));
+    EXPECT_FALSE(RegisteredToStart(E_INVALIDARG));
 }
 
 // Under Wine every process has a full token: the question that leads to the
@@ -383,6 +721,43 @@ TEST(TokenTest, WinesFullTokenIsNoFilteredHalf) {
     CloseHandle(token);
     ASSERT_EQ(type, TokenElevationTypeFull);
     EXPECT_FALSE(ElevatesToOwnFullToken());
+}
+
+// Windows 11's administrator protection elevates to a separate account: the
+// filtered token's linked token belongs to another user. Only a linked token
+// of the same account is the user's own full half.
+TEST(TokenTest, OnlyALinkedTokenOfTheSameAccountIsTheOwnFullHalf) {
+    struct LocalFreeDeleter {
+        void operator()(void* memory) const { LocalFree(memory); }
+    };
+    const auto sid = [](const wchar_t* text) {
+        PSID made = nullptr;
+        EXPECT_TRUE(ConvertStringSidToSidW(text, &made))
+            << ::testing::PrintToString(std::wstring(text));
+        return std::unique_ptr<void, LocalFreeDeleter>(made);
+    };
+    const auto user = sid(L"S-1-5-21-1111-2222-3333-1001");
+    const auto sameUser = sid(L"S-1-5-21-1111-2222-3333-1001");
+    const auto managedAdministrator = sid(L"S-1-5-21-1111-2222-3333-1002");
+    const struct {
+        const char* why;
+        TOKEN_ELEVATION_TYPE type;
+        PSID user;
+        PSID linkedUser;
+        bool own;
+    } cases[] = {
+        {"the filtered half of the same account", TokenElevationTypeLimited, user.get(),
+         sameUser.get(), true},
+        {"linked to another account", TokenElevationTypeLimited, user.get(),
+         managedAdministrator.get(), false},
+        {"no linked token's user", TokenElevationTypeLimited, user.get(), nullptr, false},
+        {"no user", TokenElevationTypeLimited, nullptr, sameUser.get(), false},
+        {"already elevated", TokenElevationTypeFull, user.get(), sameUser.get(), false},
+        {"no split token", TokenElevationTypeDefault, user.get(), sameUser.get(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ElevationIsOwnFullToken(c.type, c.user, c.linkedUser), c.own) << c.why;
+    }
 }
 
 // What the caller joins into one parameter string, the program's parser gives

@@ -74,7 +74,7 @@ class RunKeyTest : public ::testing::Test {
 
     std::vector<std::wstring> List() {
         std::vector<std::wstring> lines;
-        store.ListRecordedMappings([&](const std::wstring& line) { lines.push_back(line); });
+        store.ListRecordedMappings([&](const RecordedMapping& m) { lines.push_back(m.line); });
         return lines;
     }
 
@@ -117,9 +117,13 @@ TEST_F(RunKeyTest, ListingPassesOverForeignValues) {
     PutString(L"XY", L"subst X: C:\\xy");
     PutString(L"KorvaneTestApp", L"subst K: C:\\k");
     PutString(L"D", L"C:\\tools\\updater.exe");
-    PutString(L"U", L"SUBST U: C:\\u");
     PutString(L"P", L"subst P: \"C:\\Program Files\"");
-    EXPECT_EQ(List(), std::vector<std::wstring>{L"  P  <=> C:\\Program Files"});
+    // What Windows runs as a mapping is listed as one, whatever its case.
+    PutString(L"U", L"SUBST U: C:\\u");
+    std::vector<std::wstring> lines = List();
+    std::sort(lines.begin(), lines.end());  // the registry promises no order
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"  P  <=> C:\\Program Files", L"  U  <=> C:\\u",
+                                                L"  X  <=> C:\\x"}));
 }
 
 TEST_F(RunKeyTest, ListingGivesOneLinePerEntry) {
@@ -150,7 +154,7 @@ TEST_F(RunKeyTest, NonStringValueStopsTheListingWithItsName) {
     }
     std::vector<std::wstring> lines;
     try {
-        store.ListRecordedMappings([&](const std::wstring& line) { lines.push_back(line); });
+        store.ListRecordedMappings([&](const RecordedMapping& m) { lines.push_back(m.line); });
         FAIL() << "no error raised";
     } catch (const RegistryError& e) {
         EXPECT_EQ(e.Message(), L"Invalid data type for 'E'");
@@ -191,6 +195,36 @@ TEST_F(RunKeyTest, EmptyAndSizeZeroValuesReadAsEmptyAndAreSkipped) {
     PutRaw(L"L", REG_SZ, nullptr, 0);
     PutString(L"M", L"subst M: C:\\m");
     EXPECT_EQ(List(), std::vector<std::wstring>{L"  M  <=> C:\\m"});
+}
+
+// The mark Windows' Startup apps settings keep beside the Run key: read as
+// binary data, and gone with the entry it turned off.
+TEST_F(RunKeyTest, AMarkThatTurnedTheEntryOffIsReadAndGoesWithIt) {
+    const std::wstring approved(StartupApprovedKeyPath);
+    unique_hkey marks;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, approved.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, marks.put(), nullptr),
+              ERROR_SUCCESS);
+    const BYTE off[12] = {3, 0, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x01};
+    ASSERT_EQ(RegSetValueExW(marks.get(), L"V", 0, REG_BINARY, off, sizeof off), ERROR_SUCCESS);
+    struct MarkGone {
+        HKEY key;
+        ~MarkGone() { RegDeleteValueW(key, L"V"); }
+    } markGone{marks.get()};
+    PutString(L"V", L"subst V: C:\\v");
+
+    registry.SetRootKey(RootKey::LocalMachine);
+    ASSERT_TRUE(registry.OpenKey(approved, false, KeyAccess::Read));
+    EXPECT_EQ(registry.ReadBinary(L"V"), std::vector<std::uint8_t>(off, off + sizeof off));
+    EXPECT_EQ(registry.ReadBinary(L"NoSuchMark"), std::nullopt);
+    registry.CloseKey();
+    const auto lines = List();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with(L"  V  <=> C:\\v  (")) << "listed with its note";
+
+    store.DeleteStartupEntry(L"V");
+    EXPECT_EQ(RegQueryValueExW(marks.get(), L"V", nullptr, nullptr, nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RunKeyTest, WithoutAnOpenKeyTheAccessorBehavesAsDocumented) {
@@ -248,12 +282,12 @@ TEST(RunKeyRightsTest, RefusalsForWantOfRightsAreMarkedAsSuch) {
         }
         EXPECT_NO_THROW(store.DeleteStartupEntry(L"S")) << "nothing to delete needs no rights";
         std::vector<std::wstring> lines;
-        store.ListRecordedMappings([&](const std::wstring& line) { lines.push_back(line); });
+        store.ListRecordedMappings([&](const RecordedMapping& m) { lines.push_back(m.line); });
         EXPECT_EQ(lines, std::vector<std::wstring>{L"  Q  <=> C:\\q"}) << "still listed";
     }
     store.DeleteStartupEntry(L"Q");
     std::vector<std::wstring> lines;
-    store.ListRecordedMappings([&](const std::wstring& line) { lines.push_back(line); });
+    store.ListRecordedMappings([&](const RecordedMapping& m) { lines.push_back(m.line); });
     EXPECT_TRUE(lines.empty());
 }
 

@@ -106,6 +106,8 @@ TEST_F(ActivationTest, AfterARemovalTheMainWindowIsActiveWithTheFocusOnTheButton
     const std::wstring other = free.back();
     runKey_->PutString(name, L"subst " + name + L": C:\\Data");
     runKey_->PutString(other, L"subst " + other + L": C:\\Other");
+    // The drive of the entry is there, so that its subst runs.
+    ASSERT_TRUE(DefineDosDeviceW(0, (name + L":").c_str(), L"C:\\Data"));
     StartWithRealDrives();
     ASSERT_EQ(Form1->Memo1.LineCount(), 2);
     RunKeyLock lock;

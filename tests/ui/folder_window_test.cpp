@@ -448,7 +448,8 @@ TEST_F(FolderWindowTest, AFailingElevatedRunLeavesNothingBehind) {
 
 // The name was free at start, but something took the letter since (a USB
 // stick, another subst): that drive is not Korvane's, so subst is not run for
-// it (nor, above all, its removal), and nothing is recorded or listed.
+// it (nor, above all, its removal), nothing is recorded or listed, and the
+// letter is shown as taken, no longer offered.
 TEST_F(FolderWindowTest, ALetterTakenSinceTheStartIsReportedAndNothingIsRecorded) {
     ScratchFolder scratch;
     const std::wstring folder = scratch.Folder(L"data");
@@ -469,8 +470,11 @@ TEST_F(FolderWindowTest, ALetterTakenSinceTheStartIsReportedAndNothingIsRecorded
     EXPECT_TRUE(DriveStandsFor(name, elsewhere)) << "the other drive is left alone";
     EXPECT_EQ(RunKey::ReadString(name), L"");
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);
-    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
-    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "the name stays free";
+    std::vector<std::wstring> installedNow = installed;
+    installedNow.push_back(name);
+    std::sort(installedNow.begin(), installedNow.end());
+    EXPECT_EQ(ListItems(Form1->ListBox1), installedNow);
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1) << "not offered again";
     EXPECT_FALSE(Form2->Visible());
     ExpectListReleased();
     EXPECT_TRUE(elevator_.Take().empty());
@@ -580,7 +584,8 @@ TEST_F(FolderWindowTest, ANetworkFolderIsMappedRecordedListedAndRemovedLikeALoca
     Application->SetTitle(kApplicationTitle);
     StartWithRealDrives();
     ASSERT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{StoredListingLine(command)});
-    Form1->Memo1.Select(0, 0);
+    const LRESULT first = SendMessageW(Form1->Memo1.Handle(), EM_POSFROMCHAR, 0, 0);
+    ClickAt(Form1->Memo1.Handle(), {LOWORD(first) + 3, HIWORD(first) + 3});
     Press(Form1->BitBtn1);
     EXPECT_TRUE(boxes_->Take().empty());
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);

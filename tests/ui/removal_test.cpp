@@ -1,7 +1,8 @@
 // Removing a disk: a click selects a listing line and shows its drive name;
-// the remove button takes out the line at the caret, frees the name, starts
-// the unmap command and deletes the start-up entry, or warns when the caret
-// stands on no line.
+// the remove button takes out the line of the drive the letter box shows,
+// frees the name, drops the drive when it stands for the recorded folder and
+// deletes the start-up entry it was listed from, or warns when no drive is
+// picked. Nothing else is touched.
 #include <windows.h>
 
 #include <algorithm>
@@ -77,6 +78,8 @@ TEST_F(RemovalTest, RemovingLinesTakesEachMappingOutEverywhereAndEndsInTheNarrow
               (std::vector<std::wstring>{Line(mapped, photos), Line(absent, music)}));
     const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
     ASSERT_NE(Form1->ListBox1.IndexOf(mapped), -1);
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(absent), -1)
+        << "recorded: not offered, though its drive is not there";
 
     ClickLine(0);
     EXPECT_EQ(Form1->Edit1.Text(), L"    " + mapped);
@@ -98,8 +101,14 @@ TEST_F(RemovalTest, RemovingLinesTakesEachMappingOutEverywhereAndEndsInTheNarrow
     EXPECT_EQ(Form1->Edit1.Text(), L"");
     EXPECT_EQ(Form1->Width(), Scaled(619)) << "a line is left";
 
-    // The caret now stands at the start of the following line: the next press
-    // removes it. Its name was free all along and is not listed twice.
+    // The caret now stands at the start of the following line, but nothing is
+    // picked: a second press removes nothing.
+    PressRemove();
+    ExpectWarning();
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(absent, music)});
+    EXPECT_EQ(RunKey::ReadString(absent), ExpectedMapCommand(absent, music));
+
+    ClickLine(0);
     PressRemove();
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);
     EXPECT_EQ(Form1->Memo1.Text(), L"");
@@ -111,8 +120,8 @@ TEST_F(RemovalTest, RemovingLinesTakesEachMappingOutEverywhereAndEndsInTheNarrow
     std::erase(installedNow, mapped);
     EXPECT_EQ(ListItems(Form1->ListBox1), installedNow);
     EXPECT_EQ(RunKey::ReadString(absent), L"");
-    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{L"subst " + mapped + L": /D",
-                                                           L"subst " + absent + L": /D"}));
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{L"subst " + mapped + L": /D"})
+        << "no drive of the absent entry to drop";
 
     // Nothing is left to remove.
     PressRemove();
@@ -137,17 +146,16 @@ TEST_F(RemovalTest, WithTheCaretOnNoLineTheButtonOnlyWarns) {
     EXPECT_EQ(Form1->Edit1.Text(), L"");
     application_.reset();
 
-    // Right after the listing the caret stands after the last line.
+    // Right after the listing nothing is picked.
     application_ = std::make_unique<TApplication>();
     Application->Initialize();
     Application->SetTitle(kApplicationTitle);
     runKey_->PutString(name, command);
     Start((1u << 2) | (1u << 3));
     ASSERT_EQ(Form1->Memo1.LineCount(), 1);
-    Form1->Edit1.SetText(L"    " + name);  // what an earlier click would have left
     PressRemove();
     ExpectWarning();
-    EXPECT_EQ(Form1->Edit1.Text(), L"") << "the letter box is emptied";
+    EXPECT_EQ(Form1->Edit1.Text(), L"");
     EXPECT_EQ(Form1->Memo1.LineCount(), 1);
     EXPECT_EQ(RunKey::ReadString(name), command);
 
@@ -165,7 +173,7 @@ TEST_F(RemovalTest, WithTheCaretOnNoLineTheButtonOnlyWarns) {
     EXPECT_TRUE(subst.Commands().empty()) << "nothing started";
 }
 
-TEST_F(RemovalTest, TheLineHoldingTheSelectionsEndOrTheCaretIsTheOneRemoved) {
+TEST_F(RemovalTest, TheDriveTheLetterBoxShowsIsTheOneRemoved) {
     SubstRuns subst;
     const std::vector<std::wstring> free = RealFreeNames();
     const std::wstring names[] = {free[free.size() - 3], free[free.size() - 2], free.back()};
@@ -176,27 +184,135 @@ TEST_F(RemovalTest, TheLineHoldingTheSelectionsEndOrTheCaretIsTheOneRemoved) {
     ASSERT_EQ(Form1->Memo1.LineCount(), 3);
     const std::vector<std::wstring> lines = Form1->Memo1.Lines();
 
-    // A selection from the middle of the first line into the second.
-    Form1->Memo1.Select(4, Form1->Memo1.LineStart(1) + 4);
-    PressRemove();
-    ASSERT_TRUE(SubstRuns::WaitUntilIdle());  // the commands are logged in their order
-    EXPECT_EQ(Form1->Memo1.Lines(), (std::vector<std::wstring>{lines[0], lines[2]}));
-    EXPECT_EQ(RunKey::ReadString(names[1]), L"");
-    EXPECT_EQ(RunKey::ReadString(names[0]), L"subst " + names[0] + L": C:\\" + names[0]);
-
-    // The letter box follows the caret moved on with the keyboard, and the
-    // button takes the caret's line.
+    // The letter box follows the caret moved on with the keyboard.
     ClickLine(0);
     ASSERT_EQ(Form1->Edit1.Text(), L"    " + names[0]);
     SetFocus(Form1->Memo1.Handle());
     PressKey(VK_DOWN);
     EXPECT_EQ(Form1->Memo1.CaretLine(), 1);
-    EXPECT_EQ(Form1->Edit1.Text(), L"    " + names[2]);
+    EXPECT_EQ(Form1->Edit1.Text(), L"    " + names[1]);
+    // Pressed twice in a row: the first removes the drive picked, the second
+    // finds nothing picked and removes nothing (the caret now stands on the
+    // line after).
+    const int answeredBefore = boxes_->Answered();
+    PostMessageW(Form1->BitBtn1.Handle(), BM_CLICK, 0, 0);
+    PostMessageW(Form1->BitBtn1.Handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return boxes_->Answered() > answeredBefore; }));
+    ExpectWarning();
+    EXPECT_EQ(Form1->Memo1.Lines(), (std::vector<std::wstring>{lines[0], lines[2]}));
+    EXPECT_EQ(RunKey::ReadString(names[1]), L"");
+    EXPECT_EQ(RunKey::ReadString(names[0]), L"subst " + names[0] + L": C:\\" + names[0]);
+    EXPECT_EQ(RunKey::ReadString(names[2]), L"subst " + names[2] + L": C:\\" + names[2]);
+
+    // A selection made by no click or key of the user's picks nothing either.
+    Form1->Memo1.Select(Form1->Memo1.LineStart(1), Form1->Memo1.LineStart(1) + 4);
     PressRemove();
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{lines[0]});
-    EXPECT_EQ(RunKey::ReadString(names[2]), L"");
-    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{L"subst " + names[1] + L": /D",
-                                                           L"subst " + names[2] + L": /D"}));
+    ExpectWarning();
+    EXPECT_EQ(Form1->Memo1.LineCount(), 2);
+    EXPECT_TRUE(subst.Commands().empty()) << "none of the drives was there";
+}
+
+// Remove looks before it acts: what changed since the line was listed is
+// not removed, and a drive that stands for another folder is not dropped.
+TEST_F(RemovalTest, WhatChangedSinceTheListingIsLeftAndTheLineBroughtUpToDate) {
+    ScratchFolder scratch;
+    const std::wstring recorded = scratch.Folder(L"Recorded");
+    const std::wstring theirs = scratch.Folder(L"Theirs");
+    SubstRuns subst;
+    const std::wstring name = RealFreeNames().back();
+    const std::wstring command = ExpectedMapCommand(name, recorded);
+    const std::wstring changedMeanwhile = L"Запись диска " + name +
+                                          L": в списке автозагрузки изменилась с тех пор, как её "
+                                          L"строка была показана (другим окном Korvane, другой "
+                                          L"программой или вручную). Ничего не удалено; строка "
+                                          L"списка обновлена.";
+
+    // Rewritten for another folder by another window or program.
+    runKey_->PutString(name, command);
+    Start((1u << 2) | (1u << 3));
+    runKey_->PutString(name, ExpectedMapCommand(name, theirs));
+    ClickLine(0);
+    PressRemove();
+    auto boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, changedMeanwhile);
+    EXPECT_EQ(RunKey::ReadString(name), ExpectedMapCommand(name, theirs));
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(name, theirs)});
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
+
+    // Gone meanwhile: its line goes, and its name is free again.
+    RunKey::Delete(name);
+    ClickLine(0);
+    PressRemove();
+    boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, changedMeanwhile);
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
+    EXPECT_TRUE(subst.Commands().empty());
+    application_.reset();
+
+    // The entry as listed, but the drive now stands for another folder: the
+    // entry goes, the drive stays, and the user is told.
+    application_ = std::make_unique<TApplication>();
+    Application->Initialize();
+    Application->SetTitle(kApplicationTitle);
+    runKey_->PutString(name, command);
+    const std::wstring drive = name + L":";
+    ASSERT_TRUE(DefineDosDeviceW(0, drive.c_str(), theirs.c_str()));
+    Start(LogicalDriveMask());
+    ClickLine(0);
+    PressRemove();
+    boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Диск " + name + L": удалён из списка автозагрузки, но сам диск " +
+                                 name +
+                                 L": оставлен: сейчас под этой буквой другой диск, а не "
+                                 L"записанная папка.");
+    EXPECT_EQ(RunKey::ReadString(name), L"");
+    EXPECT_TRUE(DriveStandsFor(name, theirs));
+    EXPECT_TRUE(subst.Commands().empty());
+    EXPECT_NE(Form1->ListBox1.IndexOf(name), -1) << "still installed";
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1) << "not offered";
+}
+
+// Entries written by hand that Windows runs as mappings are listed as the
+// drive they map and removed as the value they came from; the value named by
+// the drive is never deleted for another's line.
+TEST_F(RemovalTest, AnEntryIsRemovedAsTheValueItCameFrom) {
+    SubstRuns subst;
+    const std::vector<std::wstring> free = RealFreeNames();
+    const std::wstring mapped = free.back();
+    const std::wstring other = free[free.size() - 2];
+    std::wstring lower = mapped;
+    lower[0] = static_cast<wchar_t>(lower[0] - L'A' + L'a');
+    const std::wstring byHand = L"SUBST  " + lower + L":   C:\\Hand";
+    runKey_->PutString(other, L"subst " + mapped + L": C:\\FromOther");
+    runKey_->PutString(lower, byHand);
+    Start((1u << 2) | (1u << 3));
+    // One line for the drive: the entry named by it.
+    ASSERT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + mapped + L"  <=> C:\\Hand"});
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(mapped), -1);
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(other), -1) << "its value holds the letter too";
+
+    ClickLine(0);
+    PressRemove();
+    EXPECT_TRUE(boxes_->Take().empty());
+    EXPECT_EQ(RunKey::ReadString(mapped), L"");
+    EXPECT_EQ(RunKey::ReadString(other), L"subst " + mapped + L": C:\\FromOther");
+    // The other entry of the drive comes up in its place.
+    ASSERT_EQ(Form1->Memo1.Lines(),
+              std::vector<std::wstring>{L"  " + mapped + L"  <=> C:\\FromOther"});
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(mapped), -1);
+
+    ClickLine(0);
+    PressRemove();
+    EXPECT_TRUE(boxes_->Take().empty());
+    EXPECT_EQ(RunKey::ReadString(other), L"");
+    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(mapped), -1);
+    EXPECT_NE(Form1->CheckListBox1.IndexOf(other), -1);
+    EXPECT_TRUE(subst.Commands().empty());
 }
 
 // A standard user's key: the entry goes first, through one elevated run; a
@@ -258,7 +374,7 @@ TEST_F(RemovalTest, UnderARefusingKeyTheRemovalWaitsForConsentAndIsWholeOrNothin
     EXPECT_EQ(Form1->ListBox1.IndexOf(name), -1);
     EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
     EXPECT_EQ(Form1->Width(), Scaled(270));
-    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{L"subst " + name + L": /D"});
+    EXPECT_TRUE(subst.Commands().empty()) << "no drive of the entry's folder was there";
 }
 
 // An administrator under consent: the removal's elevated run is asked to
@@ -307,8 +423,7 @@ TEST_F(RemovalTest, ForAnAdministratorUnderConsentTheRemovalTakesTheAdministrato
     EXPECT_EQ(RunKey::ReadString(second), L"");
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);
     EXPECT_NE(Form1->CheckListBox1.IndexOf(second), -1);
-    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{L"subst " + first + L": /D",
-                                                           L"subst " + second + L": /D"}));
+    EXPECT_TRUE(subst.Commands().empty()) << "neither drive was there";
 }
 
 // A hand-made value such as "D = subst" lists a line without a drive name.
@@ -363,8 +478,7 @@ TEST_F(RemovalTest, ARemovalWhileTheFolderWindowIsOpenLeavesOkMappingTheTickedNa
     EXPECT_EQ(Form1->ListBox1.IndexOf(removed), -1);
     EXPECT_TRUE(Form1->CheckListBox1.Enabled());
     EXPECT_TRUE(TickedItems(Form1->CheckListBox1).empty());
-    EXPECT_EQ(subst.Commands(),
-              (std::vector<std::wstring>{L"subst " + removed + L": /D", command}));
+    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{command});
 }
 
 }  // namespace

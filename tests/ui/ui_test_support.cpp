@@ -290,6 +290,10 @@ std::wstring RunKey::ReadString(const std::wstring& name) {
     return data;
 }
 
+void RunKey::Delete(const std::wstring& name) {
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name.c_str());
+}
+
 DWORD RunKey::TypeOf(const std::wstring& name) {
     DWORD type = REG_NONE;
     RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name.c_str(),

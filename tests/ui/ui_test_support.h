@@ -102,6 +102,8 @@ class RunKey {
     static std::vector<std::wstring> EnumerationOrder();
     static std::wstring ReadString(const std::wstring& name);
     static DWORD TypeOf(const std::wstring& name);
+    // Deletes a value the test wrote, as another program might meanwhile.
+    static void Delete(const std::wstring& name);
 
   private:
     static void RemoveTestValues();

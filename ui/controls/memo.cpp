@@ -134,6 +134,16 @@ void TMemo::DeleteLine(int index) {
     NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
 }
 
+void TMemo::ReplaceLine(int index, const std::wstring& text) {
+    const int start = LineStart(index);
+    if (index < 0 || start < 0) {
+        return;
+    }
+    Select(start, start + LineLength(index));
+    ReplaceSelection(text);
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
+}
+
 int TMemo::SelectionStart() const {
     DWORD start = 0;
     SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);

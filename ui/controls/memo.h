@@ -46,6 +46,9 @@ class TMemo : public TControl {
     // Deletes a line with its line break; the caret goes to the start of the
     // line that followed.
     void DeleteLine(int index);
+    // Puts new text in place of a line's, its line break kept; the caret is
+    // left after it.
+    void ReplaceLine(int index, const std::wstring& text);
 
     // Selection, in characters from the start of the text.
     int SelectionStart() const;
