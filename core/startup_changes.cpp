@@ -5,6 +5,18 @@
 
 namespace korvane {
 
+bool EntryChanged(ChangeOutcome outcome) {
+    switch (outcome) {
+        case ChangeOutcome::Done:
+        case ChangeOutcome::DoneWithoutAdministrators:
+        case ChangeOutcome::DoneLetterTakenForAdministrators:
+        case ChangeOutcome::DoneFolderNotForAdministrators:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool StartupChanges::Recorded(const std::wstring& letter) {
     try {
         if (store_.ReadStartupEntry(letter)) {
@@ -71,27 +83,31 @@ ChangeOutcome StartupChanges::Elevated(const std::vector<std::wstring>& argument
         return ChangeOutcome::Declined;  // nobody to ask
     }
     const ElevationOutcome outcome = elevate_(arguments);
-    switch (outcome) {
-        case ElevationOutcome::Succeeded:
-        case ElevationOutcome::SucceededWithoutAdministrators:
-            // Judged by the key itself, not by the exit code alone: a run of
-            // the program that did not make the change may also end with 0.
-            try {
-                if (!made()) {
-                    return ChangeOutcome::Failed;
-                }
-            } catch (const RegistryError&) {
-                return ChangeOutcome::Failed;
-            }
-            return outcome == ElevationOutcome::Succeeded
-                       ? ChangeOutcome::Done
-                       : ChangeOutcome::DoneWithoutAdministrators;
-        case ElevationOutcome::Declined:
-            return ChangeOutcome::Declined;
-        case ElevationOutcome::Failed:
-            break;
+    if (outcome == ElevationOutcome::Declined) {
+        return ChangeOutcome::Declined;
     }
-    return ChangeOutcome::Failed;
+    if (outcome == ElevationOutcome::Failed) {
+        return ChangeOutcome::Failed;
+    }
+    // Judged by the key itself, not by the exit code alone: a run of the
+    // program that did not make the change may also end with 0.
+    try {
+        if (!made()) {
+            return ChangeOutcome::Failed;
+        }
+    } catch (const RegistryError&) {
+        return ChangeOutcome::Failed;
+    }
+    switch (outcome) {
+        case ElevationOutcome::SucceededWithoutAdministrators:
+            return ChangeOutcome::DoneWithoutAdministrators;
+        case ElevationOutcome::SucceededLetterTakenForAdministrators:
+            return ChangeOutcome::DoneLetterTakenForAdministrators;
+        case ElevationOutcome::SucceededFolderNotForAdministrators:
+            return ChangeOutcome::DoneFolderNotForAdministrators;
+        default:
+            return ChangeOutcome::Done;
+    }
 }
 
 }  // namespace korvane

@@ -12,8 +12,10 @@ namespace korvane {
 enum class ElevationOutcome {
     Succeeded,
     // The start-up entry is made, but not the drive for the user's programs
-    // run as administrator (see core/task_definition.h).
-    SucceededWithoutAdministrators,
+    // run as administrator (see core/task_definition.h), because:
+    SucceededWithoutAdministrators,         // the log-on task could not be made or deleted
+    SucceededLetterTakenForAdministrators,  // in their session another drive has the letter
+    SucceededFolderNotForAdministrators,    // no task can carry the folder (two "%" signs)
     Declined,  // the consent prompt was refused, or nobody could give consent
     Failed,    // the elevated run could not start or did not succeed
 };
@@ -24,13 +26,20 @@ using Elevator = std::function<ElevationOutcome(const std::vector<std::wstring>&
 
 enum class ChangeOutcome {
     Done,
-    DoneWithoutAdministrators,  // done, but the administrators' part could not be made
-    Declined,                   // the key needs administrator rights, and they were not given
-    Failed,  // the elevated run could not start, refused the change or could not make it
+    // Done, but the administrators' part could not be made, for the reason
+    // of the matching ElevationOutcome.
+    DoneWithoutAdministrators,
+    DoneLetterTakenForAdministrators,
+    DoneFolderNotForAdministrators,
+    Declined,  // the key needs administrator rights, and they were not given
+    Failed,    // the elevated run could not start, refused the change or could not make it
     // Looked at before anything was changed:
     AlreadyRecorded,   // the letter has an entry already, which is not replaced unasked
     ChangedMeanwhile,  // the entry to remove is gone or records something else now
 };
+
+// Whether the entry was changed, with or without the administrators' part.
+bool EntryChanged(ChangeOutcome outcome);
 
 // Deletes the log-on task of a drive (\Korvane\L), which must not outlive its entry.
 using TaskRemover = std::function<TaskRemoval(const std::wstring& letter)>;

@@ -124,17 +124,22 @@ bool DeleteTaskOfEntry(const std::wstring& letter) {
     return DeleteProgramTask(letter) != TaskRemoval::Failed;
 }
 
-bool MakeForAdministrators(const StartupRequest& request) {
+// The exit code of a set with /for-administrators once its entry is written,
+// naming the first reason the administrators' drive is missing.
+int MakeForAdministrators(const StartupRequest& request) {
     const auto definition = LogonTaskDefinition(SystemProgramPath(L"subst"), request.command);
-    bool task = false;
-    if (definition) {
-        task = RegisterProgramTask(request.letter, *definition);
-    } else {
+    if (!definition) {
         // No task of the new folder, and none of an older one either.
         DeleteTaskOfEntry(request.letter);
+        MakeSessionDrive(request.letter, request.command);
+        return kRequestDoneFolderNotForAdministrators;
     }
+    const bool task = RegisterProgramTask(request.letter, *definition);
     const bool drive = MakeSessionDrive(request.letter, request.command);
-    return task && drive;
+    if (!task) {
+        return kRequestDoneWithoutAdministrators;
+    }
+    return drive ? kRequestDone : kRequestDoneLetterTakenForAdministrators;
 }
 
 bool RemoveForAdministrators(const StartupRequest& request,
@@ -239,11 +244,19 @@ ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
         !GetExitCodeProcess(process.get(), &exitCode)) {
         return ElevationOutcome::Failed;
     }
+    return OutcomeOfExitCode(exitCode);
+}
+
+ElevationOutcome OutcomeOfExitCode(DWORD exitCode) {
     switch (exitCode) {
         case kRequestDone:
             return ElevationOutcome::Succeeded;
         case kRequestDoneWithoutAdministrators:
             return ElevationOutcome::SucceededWithoutAdministrators;
+        case kRequestDoneLetterTakenForAdministrators:
+            return ElevationOutcome::SucceededLetterTakenForAdministrators;
+        case kRequestDoneFolderNotForAdministrators:
+            return ElevationOutcome::SucceededFolderNotForAdministrators;
         default:
             return ElevationOutcome::Failed;
     }
@@ -274,16 +287,13 @@ int CarryOutStartupRequest(const StartupRequest& request, RegistryAccessor& regi
     } catch (const RegistryError&) {
         return kRequestFailed;
     }
-    bool done = false;
-    if (!request.forAdministrators) {
-        // An elevation to another account (a standard user's): no drive of
-        // this user's in its session, but the task goes all the same.
-        done = DeleteTaskOfEntry(request.letter);
-    } else {
-        done = request.kind == StartupRequest::Kind::Set
-                   ? MakeForAdministrators(request)
-                   : RemoveForAdministrators(request, recorded);
+    if (request.forAdministrators && request.kind == StartupRequest::Kind::Set) {
+        return MakeForAdministrators(request);
     }
+    // An elevation to another account (a standard user's) has no drive of
+    // this user's in its session, but the task goes all the same.
+    const bool done = request.forAdministrators ? RemoveForAdministrators(request, recorded)
+                                                : DeleteTaskOfEntry(request.letter);
     return done ? kRequestDone : kRequestDoneWithoutAdministrators;
 }
 

@@ -48,9 +48,17 @@ inline constexpr int kRequestDone = 0;
 inline constexpr int kRequestFailed = 1;
 inline constexpr int kRequestRefused = 2;
 // The start-up entry is written or deleted, but the drive of the user's
-// programs run as administrator (its log-on task, or the drive in the
-// elevated run's own session) could not be made or removed.
+// programs run as administrator could not be made or removed: its log-on
+// task could not be made or deleted, or the drive in the elevated run's own
+// session could not be removed;
 inline constexpr int kRequestDoneWithoutAdministrators = 3;
+// the task is made, but in that session the letter is another drive's;
+inline constexpr int kRequestDoneLetterTakenForAdministrators = 4;
+// no task can carry the folder (see LogonTaskDefinition).
+inline constexpr int kRequestDoneFolderNotForAdministrators = 5;
+
+// What the window makes of an elevated run's exit code.
+ElevationOutcome OutcomeOfExitCode(DWORD exitCode);
 
 // The start-up request the arguments (after the program name) make, checked
 // as the elevated run checks them; nothing when they are not exactly one (see
@@ -64,7 +72,7 @@ std::optional<StartupRequest> StartupRequestOf(const std::vector<std::wstring>& 
 // for the folder; a delete deletes the task and removes the drive where it
 // stands for the folder the entry recorded. Without the flag, the task is
 // deleted whichever the change. A task that cannot be made or deleted, or a
-// drive of its session, gives kRequestDoneWithoutAdministrators.
+// drive of its session, gives one of the kRequestDone...ForAdministrators codes.
 int CarryOutStartupRequest(const StartupRequest& request, RegistryAccessor& registry);
 
 // What an elevated run of the program does with its arguments: carries out

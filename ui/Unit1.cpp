@@ -365,7 +365,7 @@ void TForm1::BitBtn1Click() {
         ShowMessage(ChangedMeanwhileMessage(SelectedLetter));
         return;
     }
-    if (removed != ChangeOutcome::Done && removed != ChangeOutcome::DoneWithoutAdministrators) {
+    if (!EntryChanged(removed)) {
         ShowMessage(NotRemovedMessage(SelectedLetter, removed));
         return;
     }
@@ -397,7 +397,7 @@ void TForm1::BitBtn1Click() {
         OfferLetter(named);
     }
     Edit1.SetText(L"");
-    if (removed == ChangeOutcome::DoneWithoutAdministrators) {
+    if (removed != ChangeOutcome::Done) {
         ShowMessage(RemovedForUserOnlyMessage(SelectedLetter));
     }
     if (otherDriveKept) {
@@ -442,10 +442,7 @@ void TForm1::BringLineUpToDate(const std::wstring& letter) {
 }
 
 void TForm1::TakeLetter(const std::wstring& letter) {
-    // Also the folder window's own name: it is done with it.
-    if (const int index = CheckListBox1.IndexOf(letter); index >= 0) {
-        CheckListBox1.DeleteItem(index);
-    }
+    WithdrawLetter(letter);
     if (ListBox1.IndexOf(letter) < 0) {
         ListBox1.AddItem(letter);
     }
@@ -472,10 +469,6 @@ void TForm1::OfferLetter(const std::wstring& letter) {
 }
 
 void TForm1::WithdrawLetter(const std::wstring& letter) {
-    // The folder window's own name stays while it is open: its OK takes it.
-    if (Form2.Made() && Form2->Visible() && Form2->ChosenName() == letter) {
-        return;
-    }
     if (const int index = CheckListBox1.IndexOf(letter); index >= 0) {
         CheckListBox1.DeleteItem(index);
     }

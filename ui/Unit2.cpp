@@ -66,12 +66,26 @@ std::wstring NotRecordedMessage(const std::wstring& letter, ChangeOutcome outcom
            L"удался. Диск не создан.";
 }
 
-std::wstring CreatedForUserOnlyMessage(const std::wstring& letter) {
-    return L"Диск " + letter +
-           L": создан, но программы, запущенные от имени администратора, его не увидят: "
-           L"не удалось создать его задание в планировщике заданий (папка Korvane) — "
-           L"возможно, служба планировщика отключена, — или в их сеансе буква " +
-           letter + L": уже занята другим диском.";
+// What is missing for the programs run as administrator, and why, as far as
+// the program knows.
+std::wstring CreatedForUserOnlyMessage(const std::wstring& letter, ChangeOutcome outcome) {
+    const std::wstring drive = L"Диск " + letter +
+                               L": создан, но программы, запущенные от имени "
+                               L"администратора, ";
+    switch (outcome) {
+        case ChangeOutcome::DoneLetterTakenForAdministrators:
+            return drive + L"пока его не видят: в их сеансе буква " + letter +
+                   L": занята другим диском. Задание в планировщике заданий (папка Korvane) "
+                   L"создаст диск при следующем входе в систему, если буква будет свободна.";
+        case ChangeOutcome::DoneFolderNotForAdministrators:
+            return drive +
+                   L"не увидят его после следующего входа в систему: в пути к папке два знака "
+                   L"«%», и планировщик заданий прочёл бы его как переменную среды.";
+        default:
+            return drive +
+                   L"его не увидят: не удалось создать его задание в планировщике заданий "
+                   L"(папка Korvane) — возможно, служба планировщика отключена или запрещена.";
+    }
 }
 
 bool FitsStartupEntry(const std::wstring& letter, const std::wstring& folder) {
@@ -270,7 +284,7 @@ bool TForm2::MapChosenFolder(const std::wstring& folder) {
         ShowMessage(AlreadyRecordedMessage(chosenName_));
         return true;
     }
-    if (recorded != ChangeOutcome::Done && recorded != ChangeOutcome::DoneWithoutAdministrators) {
+    if (!EntryChanged(recorded)) {
         RunSubst(UnmapCommand(chosenName_));
         ShowMessage(NotRecordedMessage(chosenName_, recorded));
         return false;
@@ -287,8 +301,8 @@ bool TForm2::MapChosenFolder(const std::wstring& folder) {
     }
     Form1->ListBox1.AddItem(chosenName_);
     // The drive is made and recorded: only the administrators' copy is missing.
-    if (recorded == ChangeOutcome::DoneWithoutAdministrators) {
-        ShowMessage(CreatedForUserOnlyMessage(chosenName_));
+    if (recorded != ChangeOutcome::Done) {
+        ShowMessage(CreatedForUserOnlyMessage(chosenName_, recorded));
     }
     return true;
 }

@@ -314,14 +314,15 @@ TEST_F(ElevatedRunTest, ALetterHeldByAnotherDriveThereIsLeftAloneAndReported) {
     const std::wstring command = MapCommand(letter, cyrillic_);
 
     EXPECT_EQ(RunKorvane(SetEntryArguments(letter, command, true)),
-              static_cast<DWORD>(kRequestDoneWithoutAdministrators));
+              static_cast<DWORD>(kRequestDoneLetterTakenForAdministrators));
     EXPECT_EQ(ReadRunValue(letter), command);
     EXPECT_TRUE(ProgramTaskExists(letter)) << "the task is made all the same";
     EXPECT_TRUE(DriveStandsFor(letter, chinese_));
-    // The unelevated run reads that code as done, with the administrators' part missing.
+    // The unelevated run reads that code as done, with the administrators'
+    // drive missing for that reason.
     EXPECT_EQ(RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH),
                           SetEntryArguments(letter, command, true), WaitBlocking),
-              ElevationOutcome::SucceededWithoutAdministrators);
+              ElevationOutcome::SucceededLetterTakenForAdministrators);
 
     // Removed: the other program's drive is not the one the entry recorded.
     EXPECT_EQ(RunKorvane(DeleteEntryArguments(letter, true)), static_cast<DWORD>(kRequestDone));
@@ -345,7 +346,7 @@ TEST_F(ElevatedRunTest, AFolderTheTaskCannotCarryIsReportedWithoutATask) {
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring command = MapCommand(letter, folder);
     EXPECT_EQ(RunKorvane(SetEntryArguments(letter, command, true)),
-              static_cast<DWORD>(kRequestDoneWithoutAdministrators));
+              static_cast<DWORD>(kRequestDoneFolderNotForAdministrators));
     EXPECT_EQ(ReadRunValue(letter), command);
     EXPECT_FALSE(ProgramTaskExists(letter)) << "the old folder's task is not left";
     EXPECT_TRUE(DriveStandsFor(letter, folder));

@@ -401,8 +401,7 @@ TEST_F(FolderWindowTest, WithoutTheAdministratorsPartTheDriveIsMadeAndOneBoxSays
     ExpectOneBox(L"Диск " + name +
                  L": создан, но программы, запущенные от имени администратора, его не увидят: "
                  L"не удалось создать его задание в планировщике заданий (папка Korvane) — "
-                 L"возможно, служба планировщика отключена, — или в их сеансе буква " +
-                 name + L": уже занята другим диском.");
+                 L"возможно, служба планировщика отключена или запрещена.");
     EXPECT_EQ(elevator_.Take(),
               (std::vector<std::vector<std::wstring>>{
                   {L"/set-startup-entry", name, command, L"/for-administrators"}}));
@@ -414,6 +413,64 @@ TEST_F(FolderWindowTest, WithoutTheAdministratorsPartTheDriveIsMadeAndOneBoxSays
     EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
     EXPECT_FALSE(Form2->Visible());
     ExpectListReleased();
+}
+
+// A folder whose path the log-on task cannot carry: the message names that
+// reason, not the Task Scheduler or a taken letter.
+TEST_F(FolderWindowTest, AFolderTheTaskCannotCarryIsNamedAsTheReason) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"100% и 50%");
+    SubstRuns subst;
+    elevatesToOwnFullToken_ = [] { return true; };
+    StartWithRealDrives();
+    RunKeyLock lock;
+    elevator_.lock = &lock;
+    elevator_.answer = ElevatorDouble::Answer::Accept;
+    const std::wstring name = FreeName();
+    if (ProgramTaskExists(name)) {
+        GTEST_SKIP() << "a log-on task of the user's has that letter";
+    }
+
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    Press(Form2->BitBtn2);
+    ExpectOneBox(L"Диск " + name +
+                 L": создан, но программы, запущенные от имени администратора, не увидят его "
+                 L"после следующего входа в систему: в пути к папке два знака «%», и "
+                 L"планировщик заданий прочёл бы его как переменную среды.");
+    EXPECT_EQ(elevator_.Take().size(), 1u);
+    EXPECT_EQ(RunKey::ReadString(name), ExpectedMapCommand(name, folder));
+    EXPECT_FALSE(ProgramTaskExists(name));
+    EXPECT_TRUE(DriveStandsFor(name, folder));
+}
+
+// Another Korvane window, another program or a hand recorded the ticked
+// letter while the folder window was open: its entry is not replaced, no
+// drive is made, and its line is listed.
+TEST_F(FolderWindowTest, ALetterRecordedMeanwhileIsNotReplaced) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"mine");
+    SubstRuns subst;
+    StartWithRealDrives();
+    const std::wstring name = FreeName();
+    const std::wstring theirs = L"subst " + name + L": C:\\Theirs";
+
+    TickName(name);
+    runKey_->PutString(name, theirs);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    Press(Form2->BitBtn2);
+    ExpectOneBox(L"Для диска " + name +
+                 L": уже есть запись в списке автозагрузки — её сделали другое окно Korvane, "
+                 L"другая программа или кто-то вручную. Она не заменена; выберите другое имя "
+                 L"диска.");
+    EXPECT_EQ(RunKey::ReadString(name), theirs);
+    EXPECT_TRUE(subst.Commands().empty());
+    EXPECT_FALSE(DriveDefined(name));
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=> C:\\Theirs"});
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
+    EXPECT_FALSE(Form2->Visible());
+    ExpectListReleased();
+    EXPECT_TRUE(elevator_.Take().empty());
 }
 
 TEST_F(FolderWindowTest, AFailingElevatedRunLeavesNothingBehind) {

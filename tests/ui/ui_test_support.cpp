@@ -334,14 +334,7 @@ ElevationOutcome ElevatorDouble::Elevate(const std::vector<std::wstring>& argume
     if (lock) {
         lock->Lock();
     }
-    switch (exitCode) {
-        case kRequestDone:
-            return ElevationOutcome::Succeeded;
-        case kRequestDoneWithoutAdministrators:
-            return ElevationOutcome::SucceededWithoutAdministrators;
-        default:
-            return ElevationOutcome::Failed;
-    }
+    return OutcomeOfExitCode(static_cast<DWORD>(exitCode));
 }
 
 void ApplicationTest::SetUp() {

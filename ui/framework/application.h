@@ -33,8 +33,6 @@ class DeferredForm {
     T* operator->() { return get(); }
     T& operator*() { return *get(); }
     operator T*() { return get(); }
-    // Made already; asking this makes nothing.
-    bool Made() const noexcept { return form_ != nullptr; }
     // Neither made nor due: no application has asked for it.
     friend bool operator==(const DeferredForm& form, std::nullptr_t) noexcept {
         return !form.form_ && !form.make_;
