@@ -10,6 +10,7 @@
 #include "core/drive_names.h"
 #include "core/folder_path.h"
 #include "platform/handles.h"
+#include "platform/registry.h"
 #include "platform/system_libraries.h"
 #include "platform/unique_handle.h"
 
@@ -43,18 +44,22 @@ struct NetworkEnumerationTraits {
 using unique_network_enumeration = unique_handle<NetworkEnumerationTraits>;
 
 // Windows keeps the user's remembered connections under HKCU\Network, one
-// key per drive letter. With none there, there is nothing to enumerate, and
-// the network's library need not be loaded at all.
-bool AnyConnectionRemembered() {
-    unique_hkey network;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Network", 0, KEY_READ, network.put()) != ERROR_SUCCESS) {
-        return false;
+// key per drive letter.
+struct RememberedInProfile {
+    bool any = false;        // some subkey there, or a key that cannot be read
+    std::uint32_t mask = 0;  // the letters its subkeys name
+};
+
+RememberedInProfile ConnectionsInProfile() {
+    Win32Registry registry;
+    registry.SetRootKey(RootKey::CurrentUser);
+    if (!registry.OpenKey(L"Network", false, KeyAccess::Read)) {
+        // Not there: nothing remembered. There but unreadable: the
+        // enumeration judges.
+        return {.any = registry.LastFailureDenied()};
     }
-    DWORD subkeys = 0;
-    // A key that cannot be read is left to the enumeration to judge.
-    return RegQueryInfoKeyW(network.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                            nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
-           subkeys > 0;
+    const std::vector<std::wstring> names = registry.GetKeyNames();
+    return {.any = !names.empty(), .mask = MaskOfDriveLetters(names)};
 }
 
 // The device's current target ("Z:"), the first of those QueryDosDeviceW
@@ -101,17 +106,23 @@ std::uint32_t LogicalDriveMask() {
 }
 
 std::uint32_t RememberedNetworkDriveMask() {
-    if (!AnyConnectionRemembered()) {
+    // With nothing in the profile there is nothing to enumerate, and the
+    // network's library need not be loaded at all.
+    const RememberedInProfile profile = ConnectionsInProfile();
+    if (!profile.any) {
         return 0;
     }
+    // Without a network provider or the workstation service the enumeration
+    // fails; the profile's own record still holds the letters Windows will
+    // reconnect, and they are not free.
     const NetworkLibrary& network = Network();
     if (!network.openEnum || !network.enumResource || !network.closeEnum) {
-        return 0;
+        return profile.mask;
     }
     unique_network_enumeration enumeration;
     if (network.openEnum(RESOURCE_REMEMBERED, RESOURCETYPE_DISK, 0, nullptr, enumeration.put()) !=
         NO_ERROR) {
-        return 0;  // no network provider, or nothing to enumerate
+        return profile.mask;
     }
     // Entries with their strings after them, in a buffer aligned for the
     // entries; one too small for the next entry is told the size it needs.
@@ -129,8 +140,11 @@ std::uint32_t RememberedNetworkDriveMask() {
             buffer.resize(needed);
             continue;
         }
+        if (result == ERROR_NO_MORE_ITEMS) {
+            break;  // all read
+        }
         if (result != NO_ERROR) {
-            break;  // ERROR_NO_MORE_ITEMS: all read
+            return MaskOfDriveLetters(letters) | profile.mask;  // cut short: the profile too
         }
         for (DWORD index = 0; index < count && index < buffer.size(); ++index) {
             // "Q:", the letter the connection is remembered for.

@@ -180,6 +180,9 @@ TForm1::TForm1(MainWindowServices services)
     }
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
+    // A session that ended half-way through a change would leave a drive
+    // without its entry or an entry without its drive for the user to find.
+    OnQueryEndSession = [this] { return !ChangeRunning(); };
     ReactiveLabel1.OnClick = [this] { ReactiveLabel1Click(); };
     ReactiveLabel2.OnClick = [this] { ReactiveLabel2Click(); };
     ReactiveLabel3.OnClick = [this] { ReactiveLabel3Click(); };
@@ -201,12 +204,22 @@ TForm1::TForm1(MainWindowServices services)
 
 TForm1::ChangeInHand::ChangeInHand(TForm1& form) : form_(form) {
     form_.changeUnderWay_ = true;
-    ShutdownBlockReasonCreate(form_.Handle(), kChangeUnderWayReason);
 }
 
 TForm1::ChangeInHand::~ChangeInHand() {
-    ShutdownBlockReasonDestroy(form_.Handle());
     form_.changeUnderWay_ = false;
+}
+
+TForm1::RunningChange::RunningChange(TForm1& form) : form_(form) {
+    if (form_.running_++ == 0) {
+        ShutdownBlockReasonCreate(form_.Handle(), kChangeUnderWayReason);
+    }
+}
+
+TForm1::RunningChange::~RunningChange() {
+    if (--form_.running_ == 0) {
+        ShutdownBlockReasonDestroy(form_.Handle());
+    }
 }
 
 void TForm1::FormCreate() {
@@ -217,6 +230,7 @@ void TForm1::FormCreate() {
         *AppRegistry,
         [this](const std::vector<std::wstring>& arguments) {
             ModalState modal;
+            const RunningChange running(*this);
             return services_.elevate(arguments);
         },
         [this] { return services_.elevatesToOwnFullToken(); }, services_.removeLogonTask,
@@ -379,6 +393,7 @@ void TForm1::BitBtn1Click() {
     // window takes no second change meanwhile.
     bool otherDriveKept = false;
     if (mapping.folder && DriveStandsFor(SelectedLetter, *mapping.folder)) {
+        const RunningChange running(*this);
         RunCommandAndWait(UnmapCommand(SelectedLetter), kSubstLimit, WaitKeepingWindowsPainted);
     } else {
         otherDriveKept = LetterInMask(LogicalDriveMask(), SelectedLetter);

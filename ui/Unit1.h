@@ -92,10 +92,8 @@ class TForm1 : public TForm {
     // A letter some other drive took since the start: installed, not offered.
     void TakeLetter(const std::wstring& letter);
 
-    // One change at a time: a creation or a removal (subst, the consent, the
-    // elevated run) is under way from its start until it is done. Meanwhile
-    // Windows, asked to end the session, shows the user why the program
-    // holds it up.
+    // One change at a time: a creation or a removal is under way from its
+    // start until it is done, its messages included.
     bool ChangeUnderWay() const noexcept { return changeUnderWay_; }
     class ChangeInHand {
       public:
@@ -103,6 +101,19 @@ class TForm1 : public TForm {
         ~ChangeInHand();
         ChangeInHand(const ChangeInHand&) = delete;
         ChangeInHand& operator=(const ChangeInHand&) = delete;
+
+      private:
+        TForm1& form_;
+    };
+    // While a change runs (a subst, the consent prompt, the elevated run), and
+    // only then, the session's end is held up, Windows showing why.
+    bool ChangeRunning() const noexcept { return running_ > 0; }
+    class RunningChange {
+      public:
+        explicit RunningChange(TForm1& form);
+        ~RunningChange();
+        RunningChange(const RunningChange&) = delete;
+        RunningChange& operator=(const RunningChange&) = delete;
 
       private:
         TForm1& form_;
@@ -121,6 +132,7 @@ class TForm1 : public TForm {
     std::map<std::wstring, RecordedMapping> listed_;
     std::unique_ptr<StartupChanges> startup_;
     bool changeUnderWay_ = false;
+    int running_ = 0;
 };
 
 extern TForm1* Form1;

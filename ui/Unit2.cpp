@@ -113,6 +113,7 @@ bool LetterTaken(const std::wstring& letter) {
 
 // Runs a subst command and waits for it while the windows keep painting.
 bool RunSubst(const std::wstring& command) {
+    const TForm1::RunningChange running(*Form1);
     const auto exitCode = RunCommandAndWait(command, kSubstLimit, WaitKeepingWindowsPainted);
     return exitCode && *exitCode == 0;
 }

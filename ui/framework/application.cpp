@@ -180,16 +180,20 @@ bool TApplication::WaitFor(HANDLE handle, std::chrono::milliseconds limit) {
 }
 
 void TApplication::FinishWaitsBeforeEnd() {
-    // The session ends once this returns: what is waited for gets its time,
-    // so that it is not cut off half-way by the end of the program. A wait
-    // without a limit of its own gets a bounded one here: the session must end.
+    // The session ends once this returns, and Windows ends the program itself
+    // a few seconds into WM_ENDSESSION: what is waited for gets what is left
+    // of its own limit, all of it within a bound of those few seconds. What
+    // is cut off still leaves things consistent: the drives of this session
+    // end with it, and what comes back at the next log-on is what the
+    // start-up entries say, on whichever side of the change they stand.
+    const ULONGLONG end = GetTickCount64() + kLongestWaitAtEnd.count();
     for (const Waiting& waiting : waiting_) {
-        auto limit = static_cast<DWORD>(kLongestWaitAtEnd.count());
-        if (waiting.deadline) {
-            const ULONGLONG now = GetTickCount64();
-            limit = now >= waiting.deadline ? 0 : static_cast<DWORD>(waiting.deadline - now);
+        const ULONGLONG now = GetTickCount64();
+        ULONGLONG until = end;
+        if (waiting.deadline && waiting.deadline < until) {
+            until = waiting.deadline;
         }
-        WaitForSingleObject(waiting.handle, limit);
+        WaitForSingleObject(waiting.handle, now >= until ? 0 : static_cast<DWORD>(until - now));
     }
 }
 

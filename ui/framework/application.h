@@ -141,8 +141,9 @@ class TApplication {
     };
 
     static constexpr std::chrono::milliseconds kActivationHold{3000};
-    // The longest the end of the session waits for a wait that has no limit.
-    static constexpr std::chrono::milliseconds kLongestWaitAtEnd{60000};
+    // The longest the end of the session waits, all waits together: Windows
+    // gives a program about five seconds in WM_ENDSESSION before it ends it.
+    static constexpr std::chrono::milliseconds kLongestWaitAtEnd{3000};
     static constexpr UINT kActivationCheck = 30;  // milliseconds
 
     std::wstring title_;

@@ -165,6 +165,8 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             Close();
             return 0;
+        case WM_QUERYENDSESSION:
+            return OnQueryEndSession && !OnQueryEndSession() ? FALSE : TRUE;
         case WM_ENDSESSION:
             if (wParam && Application) {
                 Application->FinishWaitsBeforeEnd();

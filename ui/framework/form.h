@@ -64,6 +64,9 @@ class TForm : public TWinControl {
     std::function<void()> OnCreate;
     std::function<void()> OnShow;
     std::function<void(bool& canClose)> OnCloseQuery;
+    // Windows asks whether the session may end; false holds it up (Windows
+    // then shows the reason the form has set, and the user decides).
+    std::function<bool()> OnQueryEndSession;
     // The form was minimised, or restored from minimised.
     std::function<void()> OnMinimize;
     std::function<void()> OnRestore;

@@ -1,0 +1,153 @@
+// The end of the session: held up while a change runs (a subst, the consent
+// prompt, the elevated run) and only then; and once it ends all the same, the
+// program is out of WM_ENDSESSION within the few seconds Windows gives it.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/drives.h"
+#include "platform/handles.h"
+#include "disk_test_support.h"
+
+namespace korvane::ui::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What Windows' shutdown asks each top-level window, as it asks it: from
+// another thread, with a time limit, ENDSESSION_LOGOFF. Nothing when the
+// window did not answer in time.
+std::optional<LRESULT> AnswerToQueryEndSession(HWND window) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
+                             &answer)) {
+        return std::nullopt;
+    }
+    return static_cast<LRESULT>(answer);
+}
+
+// The box the test's thread shows, once it is up; null when none came.
+HWND BoxOfThread(DWORD thread) {
+    for (int tries = 0; tries < 500; ++tries) {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            thread,
+            [](HWND window, LPARAM found) {
+                wchar_t kind[16] = {};
+                GetClassNameW(window, kind, 16);
+                if (IsWindowVisible(window) && std::wstring(kind) == L"#32770") {
+                    *reinterpret_cast<HWND*>(found) = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        if (found) {
+            return found;
+        }
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+class SessionEndTest : public ApplicationTest {
+  protected:
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        CreateForms(LogicalDriveMask());
+        ShowMainForm();
+    }
+    void TearDown() override {
+        SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", nullptr);
+        ApplicationTest::TearDown();
+    }
+    // Asked from another thread while this one handles its messages.
+    static std::optional<LRESULT> Answer() {
+        std::optional<LRESULT> answer;
+        std::atomic<bool> done = false;
+        std::thread asking([&] {
+            answer = AnswerToQueryEndSession(Form1->Handle());
+            done = true;
+        });
+        PumpUntil([&] { return done.load(); });
+        asking.join();
+        return answer;
+    }
+};
+
+// While the slow subst of a new drive runs the session is held up; before it
+// and after it, and while a plain message box waits, it is not.
+TEST_F(SessionEndTest, TheSessionIsHeldUpWhileASubstRunsAndOnlyThen) {
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Folder(L"data");
+    SubstRuns subst;
+    const std::wstring name = RealFreeNames().back();
+    EXPECT_EQ(Answer(), TRUE) << "nothing under way";
+
+    // A path that names no folder: while its message box is up no change
+    // runs. The box is answered here, once asked about, not by the watcher.
+    boxes_.reset();
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder + L"\\missing");
+    std::optional<LRESULT> duringBox;
+    bool boxSeen = false;
+    std::thread answering([&, thread = GetCurrentThreadId()] {
+        if (HWND box = BoxOfThread(thread)) {
+            boxSeen = true;
+            duringBox = AnswerToQueryEndSession(Form1->Handle());
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    });
+    Press(Form2->BitBtn2);
+    answering.join();
+    boxes_ = std::make_unique<ModalBoxWatcher>();
+    ASSERT_TRUE(boxSeen);
+    EXPECT_EQ(duringBox, TRUE) << "held up while only a message box waited";
+
+    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", L"slow");
+    TickName(name);
+    TypeInto(Form2->Edit1.Handle(), folder);
+    std::optional<LRESULT> duringSubst;
+    std::thread asking([&] {
+        // Once the subst is running, as the session's end would find it.
+        for (int tries = 0; tries < 500 && !ProcessRunning(L"subst.exe"); ++tries) {
+            Sleep(10);
+        }
+        duringSubst = AnswerToQueryEndSession(Form1->Handle());
+    });
+    Press(Form2->BitBtn2);
+    asking.join();
+    EXPECT_EQ(duringSubst, FALSE) << "the session was let end half-way through the change";
+    EXPECT_EQ(RunKey::ReadString(name), ExpectedMapCommand(name, folder));
+    EXPECT_EQ(Answer(), TRUE) << "still held up after the change";
+}
+
+// Ended all the same while a change waits: the program answers within the
+// few seconds Windows gives it, whatever that wait's own limit.
+TEST_F(SessionEndTest, AnEndingSessionIsAnsweredWithinWindowsFewSeconds) {
+    const unique_kernel_handle released(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HWND main = Form1->Handle();
+    std::atomic<bool> answeredInTime = false;
+    std::atomic<bool> asked = false;
+    std::thread ending([&] {
+        // Once the wait is under way.
+        for (int tries = 0; tries < 500 && IsWindowEnabled(main); ++tries) {
+            Sleep(10);
+        }
+        DWORD_PTR result = 0;
+        answeredInTime = SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                             SMTO_NORMAL, 5000, &result) != 0;
+        asked = true;
+        SetEvent(released.get());  // the test's own end of the wait
+    });
+    // A wait as long as the elevated run's, a minute.
+    Application->WaitFor(released.get(), 60s);
+    ending.join();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(answeredInTime) << "WM_ENDSESSION was not answered within five seconds";
+}
+
+}  // namespace
+}  // namespace korvane::ui::testing
