@@ -32,6 +32,17 @@ console_log='C:\users\Public\korvane-e2e-console.log'
 
 source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
 tab=$'\t'
+# Before a check that keys did nothing: one more key whose effect shows (Tab
+# moves the focus away from where it is now) goes through the same input
+# after them, so once the focus has moved every key before it was handled.
+keys_handled() {
+  local before now
+  before="$(probe focus)"
+  [ -n "$before" ] || fail "no window has the keys"
+  xdotool key Tab
+  # Another control of the same window: not a moment with no focus at all.
+  wait_for 'now="$(probe focus)"; [ "${now%%"$tab"*}" = "${before%%"$tab"*}" ] && [ "$now" != "$before" ]'
+}
 
 letter=""
 cleanup() {
@@ -71,12 +82,16 @@ echo "minimise the folder window: the keys go to the main window and map nothing
 probe syscommand "$folder_title" minimize || fail "no folder window to minimise"
 wait_for 'probe iconic "$folder_title"'
 wait_for '[ "$(probe focus | cut -f1)" = "$title" ]'
+typed_into="$(probe focus)"
 xdotool type --delay 30 'C:\windows'
 xdotool key Return
+keys_handled
 [ "$(probe focus | cut -f1)" = "$title" ] || fail "the keys went to '$(probe focus)'"
 [ -z "$(run_value "$letter")" ] || fail "keys typed after minimising recorded $letter"
 [ -z "$(listing_lines)" ] || fail "keys typed after minimising listed $(listing_lines)"
 probe drive "$letter" && fail "keys typed after minimising mapped $letter"
+xdotool key shift+Tab
+wait_for '[ "$(probe focus)" = "$typed_into" ]'
 xdotool key Home   # the first free name back in view
 
 echo "close it from its minimised caption, tick $letter again: back restored, keys in the path"
@@ -133,7 +148,7 @@ xdotool key Return
 wait_for '[ -z "$(run_value "$letter")" ]'
 wait_for '! probe drive "$letter"'
 wait_for '[ -z "$(listing_lines)" ]'
-control_text ListBox 1 | tr '|' '\n' | grep -qx "$letter" || fail "$letter is not free again"
+wait_for 'control_text ListBox 1 | tr "|" "\n" | grep -qx "$letter"'   # free again
 # The button went out of view with the last line: the keys are in the first list.
 wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}ListBox${tab}0" ]'
 
@@ -152,6 +167,7 @@ wait_for '[ "$(probe focus)" = "$title${tab}KorvaneForm${tab}ListBox${tab}1" ]'
 echo "close with X and start again"
 read -r px py <<<"$(close_label)"
 click "$px" "$py"
+wait_for '! kill -0 "$korvane_pid" 2>/dev/null'   # the program ended
 wait "$korvane_pid" || true
 korvane_pid=""
 start_korvane
@@ -180,6 +196,7 @@ for next in 1 0 1 0 1 0; do
   wait_for '[ "$(probe focus | cut -f3,4)" = "ListBox${tab}$next" ]'
 done
 xdotool key space Return
+keys_handled   # the keys now in the other list
 [ -n "$(run_value "$letter")" ] || fail "a key out of sight removed $letter"
 [ "$(listing_lines | wc -l)" -eq 1 ] || fail "the listing lost its line"
 read -r px py <<<"$(toggle_label)"
@@ -194,8 +211,9 @@ read -r px py <<<"$(control_centre Button 0)"
 click "$px" "$py"
 wait_for '[ -z "$(run_value "$letter")" ]'
 wait_for '! probe drive "$letter"'
-control_text ListBox 1 | tr '|' '\n' | grep -qx "$letter" || fail "$letter is not free again"
-if control_text ListBox 0 | tr '|' '\n' | grep -qx "$letter"; then fail "$letter still installed"; fi
+# The lists follow once subst is done.
+wait_for 'control_text ListBox 1 | tr "|" "\n" | grep -qx "$letter"'       # free again
+wait_for '! control_text ListBox 0 | tr "|" "\n" | grep -qx "$letter"'     # no longer installed
 read -r _ _ width _ <<<"$(probe window "$title")"
 [ "$width" -eq 270 ] || fail "the last removal did not narrow the window ($width)"
 wait_for '[ "$(probe focus | cut -f1,2)" = "$title${tab}KorvaneForm" ]'

@@ -13,6 +13,7 @@
 #include "core/listing_lines.h"
 #include "platform/drives.h"
 #include "disk_test_support.h"
+#include "settle.h"
 
 namespace korvane::ui::testing {
 namespace {
@@ -132,18 +133,6 @@ TEST_F(ActivationTest, AfterARemovalTheMainWindowIsActiveWithTheFocusOnTheButton
     ExpectActive(Form1->Handle(), Form1->BitBtn1.Handle());
 }
 
-// Acts from a thread of its own while the test's thread waits inside a change.
-class WhileWaiting {
-  public:
-    explicit WhileWaiting(std::function<void()> act) : thread_([act] { act(); }) {}
-    ~WhileWaiting() { thread_.join(); }
-    WhileWaiting(const WhileWaiting&) = delete;
-    WhileWaiting& operator=(const WhileWaiting&) = delete;
-
-  private:
-    std::thread thread_;
-};
-
 // A folder typed for a ticked name, and a subst that takes two seconds.
 class SlowMappingTest : public ActivationTest {
   protected:
@@ -161,12 +150,12 @@ class SlowMappingTest : public ActivationTest {
     // Presses OK, and acts from another thread once the change is under way.
     void PressOkAndMeanwhile(const std::function<void()>& act) {
         HWND folderWindow = Form2->Handle();
-        std::thread meanwhile([&] {
+        JoinedThread meanwhile([&] {
             underWay_ = PollFor([&] { return !IsWindowEnabled(folderWindow); });
             act();
         });
         Press(Form2->BitBtn2);
-        meanwhile.join();
+        meanwhile.Join();
         ASSERT_TRUE(underWay_) << "the folder window took input during the change";
     }
     static bool PollFor(const std::function<bool()>& condition) {
@@ -192,13 +181,15 @@ class SlowMappingTest : public ActivationTest {
 TEST_F(SlowMappingTest, ASecondPressDuringAChangeDoesNothing) {
     HWND ok = Form2->BitBtn2.Handle();
     HWND remove = Form1->BitBtn1.Handle();
+    InputTaken taken;
     PressOkAndMeanwhile([&] {
         PostMessageW(ok, BM_CLICK, 0, 0);
         SendMessageW(ok, BM_CLICK, 0, 0);
         PostMessageW(remove, BM_CLICK, 0, 0);
         TypeKey(VK_RETURN);
     });
-    PumpUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(taken.SettledAfter(2))
+        << "the program took " << taken.Keys() << " of 2 key messages";
     ASSERT_TRUE(SubstRuns::WaitUntilIdle());
 
     EXPECT_EQ(subst_.Commands(), std::vector<std::wstring>{ExpectedMapCommand(name_, folder_)});
@@ -210,23 +201,31 @@ TEST_F(SlowMappingTest, ASecondPressDuringAChangeDoesNothing) {
 // A window of another program, brought to the front by the user while subst
 // ran: the program does not pull itself back over it afterwards.
 TEST_F(SlowMappingTest, AUserWhoWentToAnotherProgramMeanwhileIsLeftThere) {
-    // Another program's window, on a thread of its own with its own loop.
+    // Another program's window, on a thread of its own with its own loop,
+    // closed on every way out of the test.
     std::atomic<HWND> other = nullptr;
+    std::atomic<bool> made = false;
     std::atomic<bool> done = false;
-    std::thread otherProgram([&] {
-        HWND window = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW, 40, 40,
-                                      300, 200, nullptr, nullptr, nullptr, nullptr);
-        other = window;
-        while (!done) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&message);
+    JoinedThread otherProgram(
+        [&] {
+            HWND window = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW, 40,
+                                          40, 300, 200, nullptr, nullptr, nullptr, nullptr);
+            other = window;
+            made = true;
+            while (!done) {
+                MSG message;
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                    DispatchMessageW(&message);
+                }
+                Sleep(5);
             }
-            Sleep(5);
-        }
-        DestroyWindow(window);
-    });
-    ASSERT_TRUE(PollFor([&] { return other.load() != nullptr; }));
+            if (window) {
+                DestroyWindow(window);
+            }
+        },
+        [&] { done = true; });
+    ASSERT_TRUE(PollFor([&] { return made.load(); }));
+    ASSERT_NE(other.load(), nullptr) << "the other program's window could not be made";
     PressOkAndMeanwhile([&] {
         ShowWindow(other, SW_SHOW);
         SetForegroundWindow(other);
@@ -235,8 +234,6 @@ TEST_F(SlowMappingTest, AUserWhoWentToAnotherProgramMeanwhileIsLeftThere) {
     EXPECT_EQ(RunKey::ReadString(name_), ExpectedMapCommand(name_, folder_));
     EXPECT_TRUE(SettlesOn([&] { return GetForegroundWindow() == other.load(); }, 4s))
         << "foreground " << GetForegroundWindow();
-    done = true;
-    otherProgram.join();
 }
 
 }  // namespace

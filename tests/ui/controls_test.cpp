@@ -13,6 +13,7 @@
 #include "ui/controls/reactive_label.h"
 #include "ui/controls/roto_label.h"
 #include "ui/resource_ids.h"
+#include "settle.h"
 #include "ui_test_support.h"
 
 namespace korvane::ui::testing {
@@ -52,7 +53,7 @@ class ControlsTest : public ApplicationTest {
         ApplicationTest::SetUp();
         Application->CreateForm(Host);
         Host->Show();
-        PumpUntil([] { return false; }, 50ms);
+        ASSERT_TRUE(Settled()) << "the shown form's first messages were not handled";
     }
     void TearDown() override {
         ApplicationTest::TearDown();
@@ -299,7 +300,7 @@ TEST_F(ControlsTest, AControlOutOfViewGetsItsWindowWhenItComesIntoViewWithWhatIt
     memo.SetEnabled(false);
     EXPECT_EQ(memo.LineCount(), 2);
     EXPECT_EQ(memo.Text(), L"  G  <=>  C:\\One\r\n  H  <=>  C:\\Two\r\n");
-    PumpUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(memo.WindowIfMade(), nullptr) << "asked nothing that needs its window";
 
     Host->SetWidth(Host->Scale(700));
@@ -357,7 +358,9 @@ class CheckListTest : public ControlsTest {
     void Release(POINT at) const {
         SendMessageW(list_->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     }
-    // A real click of the left button at a point of the list, through the system's input.
+    // A real click of the left button at a point of the list, through the
+    // system's input; returns once the program has taken it and handled all
+    // it brought.
     void ClickWithInput(POINT at) const {
         ClientToScreen(list_->Handle(), &at);
         SetCursorPos(at.x, at.y);
@@ -365,8 +368,10 @@ class CheckListTest : public ControlsTest {
         input[0].type = input[1].type = INPUT_MOUSE;
         input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
         input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        InputTaken taken;
         SendInput(2, input, sizeof(INPUT));
-        PumpUntil([] { return false; }, 200ms);
+        EXPECT_TRUE(taken.SettledAfter(0, 2))
+            << "the program took " << taken.Buttons() << " of the click's 2 button messages";
     }
 
     std::unique_ptr<TCheckListBox> list_;

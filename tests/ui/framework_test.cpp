@@ -14,6 +14,7 @@
 #include "ui/framework/guard.h"
 #include "ui/framework/message_box.h"
 #include "disk_test_support.h"
+#include "settle.h"
 #include "ui_test_support.h"
 
 namespace korvane::ui::testing {
@@ -134,12 +135,12 @@ TEST_F(FrameworkTest, AnErrorInAHandlerEndsItAndIsShownWithTheStopIcon) {
 
 TEST_F(FrameworkTest, AFormWhoseCreationHandlerFailedIsStillCreated) {
     bool referenceSet = false;
-    bool stepAfterTheErrorRan = false;
+    int handlerRuns = 0;
     ProbeForm::onCreate = [&](ProbeForm& form) {
+        ++handlerRuns;
         referenceSet = Probe == &form;
         form.Edit1.SetText(L"before");
         throw Error(L"Invalid data type for 'E'");
-        stepAfterTheErrorRan = true;
     };
     Application->CreateForm(Probe);
 
@@ -147,7 +148,7 @@ TEST_F(FrameworkTest, AFormWhoseCreationHandlerFailedIsStillCreated) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"Invalid data type for 'E'");
     EXPECT_TRUE(referenceSet) << "the reference is set before the creation handler runs";
-    EXPECT_FALSE(stepAfterTheErrorRan);
+    EXPECT_EQ(handlerRuns, 1) << "the error ends the handler: it is not run again";
     ASSERT_NE(Probe, nullptr);
     EXPECT_TRUE(IsWindow(Probe->Handle()));
     EXPECT_EQ(Probe->Edit1.Text(), L"before") << "what the handler did before the error stays";
@@ -179,19 +180,23 @@ TEST_F(FrameworkTest, ClosingTheMainWindowEndsTheRunWhileTheOtherWindowsAreOpen)
 
     // A stuck loop fails the test instead of hanging it.
     std::atomic<bool> done{false};
+    std::atomic<bool> stuck{false};
     const DWORD uiThread = GetCurrentThreadId();
-    std::thread watchdog([&] {
-        for (int i = 0; i < 1000 && !done; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-        if (!done) {
-            PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
-        }
-    });
+    JoinedThread watchdog(
+        [&] {
+            for (int i = 0; i < 1000 && !done; ++i) {
+                std::this_thread::sleep_for(10ms);
+            }
+            if (!done) {
+                stuck = true;
+                PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
+            }
+        },
+        [&] { done = true; });
     Application->Run();
-    done = true;
-    watchdog.join();
+    watchdog.Join();
 
+    EXPECT_FALSE(stuck) << "the loop went on after the main window closed";
     EXPECT_TRUE(otherWindowsOpen);
     EXPECT_TRUE(Application->Terminated());
 }
@@ -311,7 +316,7 @@ TEST_F(FrameworkTest, WaitingForAProcessKeepsTheWindowsPaintingButDeafToInput) {
     HWND edit = Probe->Edit1.Handle();
     RECT button{};
     GetWindowRect(Probe->OkButton.Handle(), &button);
-    std::thread other([&] {
+    JoinedThread other([&] {
         for (int tries = 0; tries < 500 && IsWindowEnabled(form); ++tries) {
             Sleep(10);
         }
@@ -327,12 +332,13 @@ TEST_F(FrameworkTest, WaitingForAProcessKeepsTheWindowsPaintingButDeafToInput) {
         SetEvent(ended.get());
     });
     const bool signalled = Application->WaitFor(ended.get(), 10s);
-    other.join();
+    other.Join();
 
     EXPECT_TRUE(signalled);
     EXPECT_TRUE(disabledMeanwhile);
     EXPECT_TRUE(paintedMeanwhile);
-    PumpUntil([] { return false; }, 100ms);
+    // Whatever the click left in the queue is handled now, the window usable again.
+    EXPECT_TRUE(Settled());
     EXPECT_EQ(clicks, 0) << "the click while waiting went nowhere";
     EXPECT_TRUE(IsWindowEnabled(form));
     EXPECT_EQ(GetActiveWindow(), form);
@@ -343,6 +349,29 @@ TEST_F(FrameworkTest, WaitingForAProcessKeepsTheWindowsPaintingButDeafToInput) {
     EXPECT_TRUE(IsWindowEnabled(form));
 }
 
+// Notes when the test's thread takes the end of the run (WM_QUIT) from its queue.
+class QuitTaken {
+  public:
+    QuitTaken() : hook_(SetWindowsHookExW(WH_GETMESSAGE, Seen, nullptr, GetCurrentThreadId())) {
+        taken = false;
+    }
+    ~QuitTaken() { UnhookWindowsHookEx(hook_); }
+    QuitTaken(const QuitTaken&) = delete;
+    QuitTaken& operator=(const QuitTaken&) = delete;
+
+    static inline std::atomic<bool> taken = false;
+
+  private:
+    static LRESULT CALLBACK Seen(int code, WPARAM removal, LPARAM message) {
+        if (code == HC_ACTION && removal == PM_REMOVE &&
+            reinterpret_cast<const MSG*>(message)->message == WM_QUIT) {
+            taken = true;
+        }
+        return CallNextHookEx(nullptr, code, removal, message);
+    }
+    HHOOK hook_;
+};
+
 // Told to end while it waits (End task closes the window, the run is
 // terminated), the program still waits for what it started, within the limit,
 // so that it judges the change by what was done; then the run ends.
@@ -351,17 +380,22 @@ TEST_F(FrameworkTest, AnEndAskedForDuringAWaitComesAfterTheWait) {
     Probe->Show();
     const unique_kernel_handle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     HWND form = Probe->Handle();
-    std::thread other([&] {
+    // The wait takes the end from its queue: what it waits for ends after that.
+    const QuitTaken quitTaken;
+    JoinedThread other([&] {
         for (int tries = 0; tries < 500 && IsWindowEnabled(form); ++tries) {
             Sleep(10);
         }
         PostMessageW(form, WM_CLOSE, 0, 0);  // the main form: the run ends
-        Sleep(300);
+        for (int tries = 0; tries < 500 && !QuitTaken::taken; ++tries) {
+            Sleep(10);
+        }
         SetEvent(ended.get());
     });
     const bool signalled = Application->WaitFor(ended.get(), 10s);
-    other.join();
+    other.Join();
 
+    EXPECT_TRUE(QuitTaken::taken) << "the end never reached the wait";
     EXPECT_TRUE(signalled) << "the wait was cut short by the end";
     EXPECT_TRUE(Application->Terminated());
     MSG quit{};

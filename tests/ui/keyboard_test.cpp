@@ -17,6 +17,7 @@
 #include <oleacc.h>
 #include "ui/framework/message_box.h"
 #include "disk_test_support.h"
+#include "settle.h"
 
 namespace korvane::ui::testing {
 namespace {
@@ -555,29 +556,42 @@ TEST_F(KeyboardTest, EntriesChosenInTheOpenSystemMenuAct) {
         SCOPED_TRACE(entry.name);
         BringMainWindowForward();
         // Alt+Space opens the menu; its loop runs here until the user picks
-        // the entry with the mouse, from a thread of its own.
+        // the entry with the mouse, from a thread of its own. A menu still
+        // open after a few seconds is closed from there, as it holds this
+        // thread in its loop.
         const DWORD uiThread = GetCurrentThreadId();
+        HWND main = Form1->Handle();
+        const auto menuOpen = [uiThread]() -> HWND {
+            HWND popup = FindWindowW(L"#32768", nullptr);
+            return popup && IsWindowVisible(popup) &&
+                           GetWindowThreadProcessId(popup, nullptr) == uiThread
+                       ? popup
+                       : nullptr;
+        };
         std::atomic<bool> clicked{false};
-        std::thread user([&] {
-            const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (std::chrono::steady_clock::now() < deadline) {
-                HWND popup = FindWindowW(L"#32768", nullptr);
-                RECT item{};
-                const int position = PositionOf(entry.command);
-                if (popup && IsWindowVisible(popup) &&
-                    GetWindowThreadProcessId(popup, nullptr) == uiThread &&
-                    GetMenuItemRect(nullptr, SystemMenu(), position, &item) &&
-                    item.right > item.left) {
-                    SendClicksAt({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-                    clicked = true;
-                    return;
+        std::atomic<bool> finished{false};
+        JoinedThread user(
+            [&] {
+                const auto deadline = std::chrono::steady_clock::now() + 5s;
+                while (!finished && std::chrono::steady_clock::now() < deadline) {
+                    RECT item{};
+                    const int position = PositionOf(entry.command);
+                    if (!clicked && menuOpen() &&
+                        GetMenuItemRect(nullptr, SystemMenu(), position, &item) &&
+                        item.right > item.left) {
+                        SendClicksAt({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+                        clicked = true;
+                    }
+                    std::this_thread::sleep_for(20ms);
                 }
-                std::this_thread::sleep_for(20ms);
-            }
-        });
+                if (menuOpen()) {
+                    PostMessageW(main, WM_CANCELMODE, 0, 0);
+                }
+            },
+            [&] { finished = true; });
         PressChord({VK_MENU, VK_SPACE});
         EXPECT_TRUE(PumpUntil([&] { return clicked && entry.done(); }));
-        user.join();
+        user.Join();
         EXPECT_TRUE(clicked) << "the system menu never opened";
         EXPECT_TRUE(entry.done());
         if (AboutShown()) {

@@ -8,6 +8,7 @@
 // long as it must, told why.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "core/error.h"
@@ -15,6 +16,7 @@
 #include "ui/Unit3.h"
 #include "ui/framework/message_box.h"
 #include "disk_test_support.h"
+#include "settle.h"
 
 namespace korvane::ui::testing {
 namespace {
@@ -28,7 +30,7 @@ class WindowMannersTest : public ApplicationTest {
     // message queue, after what the display reported before it.
     static void SystemCommand(const TForm& form, WPARAM command) {
         PostMessageW(form.Handle(), WM_SYSCOMMAND, command, 0);
-        PumpUntil([] { return false; }, 30ms);
+        EXPECT_TRUE(Settled()) << "the system command was not handled";
     }
     // Whether upper comes before lower in the Z order of the top-level windows.
     static bool Above(HWND upper, HWND lower) {
@@ -49,6 +51,19 @@ class WindowMannersTest : public ApplicationTest {
     }
     static DWORD UiState(const TControl& control) {
         return static_cast<DWORD>(SendMessageW(control.Handle(), WM_QUERYUISTATE, 0, 0));
+    }
+    // A name the main window offers whatever drives it is told of (all but C
+    // and D) that is free on this machine too: no drive, no start-up entry.
+    // A check that no drive of it was made means something only then.
+    static std::wstring FreeName() {
+        const std::vector<std::wstring> free = RealFreeNames();
+        for (auto name = free.rbegin(); name != free.rend(); ++name) {
+            if (*name != L"C" && *name != L"D" && RunKey::ReadString(*name).empty()) {
+                return *name;
+            }
+        }
+        ADD_FAILURE() << "no drive name is free on this machine";
+        return L"Z";
     }
     // A start with one recorded mapping (G): the main window opens wide.
     void StartWithOneMapping() {
@@ -413,9 +428,10 @@ TEST_F(WindowMannersTest, AWindowClosedWhileMinimisedComesBackRestoredActiveWher
 
 TEST_F(WindowMannersTest, AMinimisedFolderWindowLeavesTheKeysToTheMainWindow) {
     SubstRuns subst;
+    const std::wstring name = FreeName();
     CreateForms();
     ShowMainForm();
-    TickName(L"G");
+    TickName(name);
     ASSERT_TRUE(PumpUntil([] { return Active(*Form2) && Focused(Form2->Edit1); }));
     TypeInto(Form2->Edit1.Handle(), L"");
 
@@ -442,14 +458,16 @@ TEST_F(WindowMannersTest, AMinimisedFolderWindowLeavesTheKeysToTheMainWindow) {
         key(0, character);
     }
     key(VK_RETURN, 0);
+    InputTaken taken;
     SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
-    PumpUntil([] { return HIWORD(GetQueueStatus(QS_KEY | QS_POSTMESSAGE)) == 0; });
+    ASSERT_TRUE(taken.SettledAfter(static_cast<int>(keys.size())))
+        << "the program took " << taken.Keys() << " of the " << keys.size() << " key messages";
     ASSERT_TRUE(SubstRuns::WaitUntilIdle());
     boxes_->Take();
 
     EXPECT_TRUE(subst.Commands().empty());
-    EXPECT_TRUE(RunKey::ReadString(L"G").empty());
-    EXPECT_FALSE(DriveDefined(L"G"));
+    EXPECT_TRUE(RunKey::ReadString(name).empty());
+    EXPECT_FALSE(DriveDefined(name));
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);
     EXPECT_EQ(Form2->Edit1.Text(), L"") << "nothing typed into the minimised window";
     EXPECT_TRUE(IsIconic(Form2->Handle()));
@@ -461,9 +479,10 @@ TEST_F(WindowMannersTest, AMinimisedFolderWindowLeavesTheKeysToTheMainWindow) {
 // close it nor map the folder in its path box, which the user cannot see.
 TEST_F(WindowMannersTest, EnterAndEscDoNothingForAMinimisedActiveFolderWindow) {
     SubstRuns subst;
+    const std::wstring name = FreeName();
     CreateForms();
     ShowMainForm();
-    TickName(L"G");
+    TickName(name);
     ASSERT_TRUE(PumpUntil([] { return Active(*Form2) && Focused(Form2->Edit1); }));
     TypeInto(Form2->Edit1.Handle(), L"C:\\windows");
     SystemCommand(*Form2, SC_MINIMIZE);
@@ -472,15 +491,17 @@ TEST_F(WindowMannersTest, EnterAndEscDoNothingForAMinimisedActiveFolderWindow) {
     SetForegroundWindow(Form2->Handle());
     ASSERT_TRUE(SettlesOn([] { return Active(*Form2) && IsIconic(Form2->Handle()); }, 500ms));
     EXPECT_FALSE(IsChild(Form2->Handle(), GetFocus())) << "focus: " << ClassName(GetFocus());
+    InputTaken taken;
     for (const WORD key : {WORD{VK_ESCAPE}, WORD{VK_ESCAPE}, WORD{VK_RETURN}}) {
         TypeKey(key);
     }
-    PumpUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(taken.SettledAfter(6))
+        << "the program took " << taken.Keys() << " of 6 key messages";
     ASSERT_TRUE(SubstRuns::WaitUntilIdle());
 
     EXPECT_TRUE(subst.Commands().empty());
-    EXPECT_TRUE(RunKey::ReadString(L"G").empty());
-    EXPECT_FALSE(DriveDefined(L"G"));
+    EXPECT_TRUE(RunKey::ReadString(name).empty());
+    EXPECT_FALSE(DriveDefined(name));
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);
     EXPECT_TRUE(Form2->Visible()) << "Esc closed the minimised window";
     EXPECT_TRUE(IsIconic(Form2->Handle()));
@@ -500,10 +521,12 @@ TEST_F(WindowMannersTest, AMinimisedMainWindowTakesNoKeys) {
     ASSERT_TRUE(SettlesOn([] { return Active(*Form1); }, 500ms));
     EXPECT_FALSE(IsChild(Form1->Handle(), GetFocus())) << "focus: " << ClassName(GetFocus());
 
+    InputTaken taken;
     for (const WORD key : {WORD{VK_DOWN}, WORD{VK_SPACE}}) {
         TypeKey(key);
     }
-    PumpUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(taken.SettledAfter(4))
+        << "the program took " << taken.Keys() << " of 4 key messages";
 
     EXPECT_TRUE(TickedItems(Form1->CheckListBox1).empty());
     EXPECT_TRUE(Form2 == nullptr || !Form2->Visible());
@@ -533,9 +556,9 @@ TEST_F(WindowMannersTest, ADoubleClickOnTheToggleSwitchesTheViewOnce) {
 
 // Told to end the session during a change, Windows shows why the program
 // holds it up: the reason stands from the start of the change to its end.
+// The change here is a removal the Run key refuses: the consent is asked for
+// half-way through it.
 TEST_F(WindowMannersTest, AChangeUnderWayTellsWindowsWhyTheSessionWaits) {
-    CreateForms();
-    ShowMainForm();
     using QueryFunction = BOOL(WINAPI*)(HWND, LPWSTR, DWORD*);
     const auto query = reinterpret_cast<QueryFunction>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "ShutdownBlockReasonQuery")));
@@ -544,39 +567,112 @@ TEST_F(WindowMannersTest, AChangeUnderWayTellsWindowsWhyTheSessionWaits) {
         DWORD size = MAX_STR_BLOCKREASON;
         return query(Form1->Handle(), text, &size) ? std::wstring(text) : std::wstring();
     };
+    const std::wstring name = FreeName();
+    const std::wstring entry = L"subst " + name + L": C:\\Data";
+    runKey_->PutString(name, entry);
+    bool underWayMeanwhile = false;
+    std::wstring reasonMeanwhile;
+    Application->CreateForm(Form1,
+                            MainWindowServices{.driveMask = [] { return (1u << 2) | (1u << 3); },
+                                               .elevate =
+                                                   [&, consent = elevator_.AsElevator()](
+                                                       const std::vector<std::wstring>& arguments) {
+                                                       underWayMeanwhile = Form1->ChangeUnderWay();
+                                                       if (query) {
+                                                           reasonMeanwhile = reason();
+                                                       }
+                                                       return consent(arguments);
+                                                   },
+                                               .elevatesToOwnFullToken = elevatesToOwnFullToken_});
+    Application->CreateForm(Form2);
+    Application->CreateForm(Form3);
+    boxes_->Watch(Form1->Handle());
+    ShowMainForm();
+    ASSERT_EQ(Form1->Memo1.LineCount(), 1);
+    EXPECT_FALSE(Form1->ChangeUnderWay()) << "a change under way before any began";
+
     {
-        const TForm1::ChangeInHand change(*Form1);
-        EXPECT_TRUE(Form1->ChangeUnderWay());
-        if (query) {
-            EXPECT_EQ(reason(), L"Идёт создание или удаление диска");
-        }
+        RunKeyLock lock;
+        const LRESULT line =
+            SendMessageW(Form1->Memo1.Handle(), EM_POSFROMCHAR, Form1->Memo1.LineStart(0), 0);
+        ClickAt(Form1->Memo1.Handle(), {LOWORD(line) + 3, HIWORD(line) + 3});
+        Press(Form1->BitBtn1);
     }
-    EXPECT_FALSE(Form1->ChangeUnderWay());
+    EXPECT_EQ(elevator_.Take(),
+              (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name}}));
+    EXPECT_EQ(boxes_->Take().size(), 1u) << "the box saying the drive stays";
+    EXPECT_EQ(RunKey::ReadString(name), entry);
+    EXPECT_TRUE(underWayMeanwhile) << "the consent was asked with no change under way";
+    EXPECT_FALSE(Form1->ChangeUnderWay()) << "the change outlived its end";
     if (!query) {
         GTEST_SKIP() << "this system has no ShutdownBlockReasonQuery to read the reason back "
                         "(Wine 8: its ShutdownBlockReasonCreate is a stub)";
     }
+    EXPECT_EQ(reasonMeanwhile, L"Идёт создание или удаление диска");
     EXPECT_EQ(reason(), L"") << "the reason outlived the change";
 }
 
 // The end of the session waits for what the program waits for (a subst, the
-// elevated run), but only within that wait's own limit.
+// elevated run), but only within that wait's own limit. What is waited for
+// stands in for a process that ends some time after the end was asked for.
 TEST_F(WindowMannersTest, TheEndOfTheSessionWaitsForAWaitOnlyWithinItsLimit) {
     CreateForms();
     ShowMainForm();
-    const unique_kernel_handle never(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    static HWND mainWindow;
-    static bool endAnswered;
-    mainWindow = Form1->Handle();
-    endAnswered = false;
-    // Windows sends the end of the session while the wait is under way.
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        KillTimer(nullptr, timer);
-        SendMessageW(mainWindow, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-        endAnswered = true;
-    });
-    EXPECT_FALSE(Application->WaitFor(never.get(), 700ms)) << "nothing signalled it";
-    EXPECT_TRUE(endAnswered) << "the end of the session was not answered within the wait";
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds limit;      // the wait's own
+        std::chrono::milliseconds endsAfter;  // after the end was asked for
+        bool endedWhenAnswered;
+    };
+    const Case cases[] = {
+        {"it ends within the wait's limit: the end waits for it", 10s, 300ms, true},
+        // Long before the limit of the end itself.
+        {"it outlasts the wait's limit: the end waits no longer", 300ms, 2s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct End {
+            HWND mainWindow;
+            HANDLE waited;
+            std::atomic<bool> asked = false;
+            bool answered = false;
+            bool endedWhenAnswered = false;
+        };
+        static End* end;
+        const unique_kernel_handle waited(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const unique_kernel_handle cancelled(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        End current{Form1->Handle(), waited.get()};
+        end = &current;
+        // Windows sends the end of the session while the wait is under way.
+        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            KillTimer(nullptr, timer);
+            end->asked = true;
+            SendMessageW(end->mainWindow, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+            end->endedWhenAnswered = WaitForSingleObject(end->waited, 0) == WAIT_OBJECT_0;
+            end->answered = true;
+        });
+        JoinedThread process(
+            [&] {
+                for (int tries = 0; tries < 500 && !current.asked; ++tries) {
+                    Sleep(10);
+                }
+                // Runs on for its time, unless the test is over first.
+                if (WaitForSingleObject(cancelled.get(), static_cast<DWORD>(c.endsAfter.count())) ==
+                    WAIT_TIMEOUT) {
+                    SetEvent(waited.get());
+                }
+            },
+            [&] { SetEvent(cancelled.get()); });
+        const bool signalled = Application->WaitFor(waited.get(), c.limit);
+        process.Join();
+        end = nullptr;
+
+        EXPECT_TRUE(current.answered) << "the end of the session was not answered within the wait";
+        EXPECT_EQ(current.endedWhenAnswered, c.endedWhenAnswered)
+            << (c.endedWhenAnswered ? "the end did not wait for what was waited for"
+                                    : "the end waited past the wait's limit");
+        EXPECT_EQ(signalled, c.endedWhenAnswered);
+    }
 }
 
 }  // namespace
