@@ -94,6 +94,11 @@ const FontStyle kReactiveFont{
 constexpr wchar_t kInstalledName[] = L"Установленные";
 constexpr wchar_t kFreeNamesName[] = L"Выбор имени";
 constexpr wchar_t kDetailHint[] = L"Дополнительная информация";
+// The remove button's tool tip speaks of the mouse alone.
+constexpr wchar_t kRemoveDescription[] =
+    L"Удаляет диск, выбранный в списке дисков: выберите его строку щелчком мыши или "
+    L"перейдите в список клавишей Tab и выберите строку стрелками; буква диска появится в "
+    L"поле рядом с кнопкой.";
 
 LabelParams ReactiveLabel(Bounds bounds, const wchar_t* caption, const wchar_t* hint,
                           const wchar_t* name, const wchar_t* shortcut) {
@@ -158,7 +163,8 @@ TForm1::TForm1(MainWindowServices services)
       BitBtn1(*this, {.control = {.bounds = {368, 136, 201, 25},
                                   .caption = L"Удалить выделенный диск",
                                   .hint = L"Выделите курсором мыши строку для удаления",
-                                  .tabOrder = 4},
+                                  .tabOrder = 4,
+                                  .accessibleDescription = kRemoveDescription},
                       .kind = BitBtnKind::Abort,
                       .spacing = 12}),
       Edit1(*this, {.control = {.bounds = {304, 136, 41, 22},

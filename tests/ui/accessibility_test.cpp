@@ -16,11 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "ui/controls/bit_btn.h"
 #include "ui/controls/check_list_box.h"
+#include "ui/controls/list_box.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/label.h"
 #include "ui/controls/memo.h"
+#include "ui/framework/accessibility.h"
 #include "ui/framework/form.h"
+#include "settle.h"
 #include "ui_test_support.h"
 
 namespace korvane::ui::testing {
@@ -251,42 +255,140 @@ TEST_F(ListObjectTest, AHitTestTakesAnItemOnlyInsideItsRectangle) {
     EXPECT_TRUE(form_->Names.Checked(2)) << "a press on its box ticks it";
 }
 
-TEST_F(ListObjectTest, SelectingAnItemMovesTheCaretAndTheSelectionAndTicksNothing) {
+// accSelect as the SELFLAG documentation has it for a list of one
+// selection: the selection moves the caret with it, the focus alone leaves
+// the selection as it is and so can stand only on the selected item, and the
+// list itself takes the focus. Nothing is ticked or clicked.
+TEST_F(ListObjectTest, SelectingFollowsTheSelectionFlagsAndTicksNothing) {
+    HWND list = form_->Names.WindowIfMade();
+    HWND letter = form_->Letter.WindowIfMade();
     struct Case {
         const char* name;
         long flags;
-        long item;  // child id
-        bool focused;
+        long child;
+        HRESULT result;
+        int selected;  // the list's selection afterwards
+        HWND focus;    // the keyboard focus afterwards
     };
     const Case cases[] = {
-        {"take the selection", SELFLAG_TAKESELECTION, 2, false},
-        {"take the focus and the selection", SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, 3, true},
-        {"take the focus", SELFLAG_TAKEFOCUS, 1, true},
+        {"the selection alone", SELFLAG_TAKESELECTION, 2, S_OK, 1, letter},
+        {"the focus alone, on another item", SELFLAG_TAKEFOCUS, 3, E_INVALIDARG, 1, letter},
+        {"the focus alone, on the selected item", SELFLAG_TAKEFOCUS, 2, S_OK, 1, list},
+        {"the focus and the selection", SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, 3, S_OK, 2,
+         list},
+        {"nothing", SELFLAG_NONE, 1, S_OK, 2, list},
+        {"added to a selection of one", SELFLAG_TAKEFOCUS | SELFLAG_ADDSELECTION, 1, E_INVALIDARG,
+         2, list},
+        {"extended", SELFLAG_EXTENDSELECTION, 1, E_INVALIDARG, 2, list},
+        {"removed", SELFLAG_REMOVESELECTION, 3, E_INVALIDARG, 2, list},
+        {"taken and added", SELFLAG_TAKESELECTION | SELFLAG_ADDSELECTION, 1, E_INVALIDARG, 2, list},
+        {"no such item", SELFLAG_TAKESELECTION, 4, E_INVALIDARG, 2, list},
+        {"the list's own selection", SELFLAG_TAKESELECTION, CHILDID_SELF, E_INVALIDARG, 2, list},
     };
-    SetFocus(form_->Letter.WindowIfMade());
+    SetFocus(letter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Names()->accSelect(c.flags, Id(c.item)), S_OK);
-        EXPECT_EQ(form_->Names.ItemIndex(), c.item - 1);
-        EXPECT_EQ(SendMessageW(form_->Names.WindowIfMade(), LB_GETCARETINDEX, 0, 0), c.item - 1);
-        EXPECT_TRUE(StateOf(c.item) & STATE_SYSTEM_SELECTED);
-        if (c.focused) {
-            EXPECT_EQ(GetFocus(), form_->Names.WindowIfMade());
-            EXPECT_TRUE(StateOf(c.item) & STATE_SYSTEM_FOCUSED);
+        EXPECT_EQ(Names()->accSelect(c.flags, Id(c.child)), c.result);
+        EXPECT_EQ(form_->Names.ItemIndex(), c.selected);
+        EXPECT_EQ(SendMessageW(list, LB_GETCARETINDEX, 0, 0), c.selected);
+        EXPECT_TRUE(StateOf(c.selected + 1) & STATE_SYSTEM_SELECTED);
+        EXPECT_EQ(GetFocus(), c.focus);
+        if (c.focus == list) {
+            EXPECT_TRUE(StateOf(c.selected + 1) & STATE_SYSTEM_FOCUSED);
         }
         for (int index = 0; index < 3; ++index) {
             EXPECT_FALSE(form_->Names.Checked(index)) << "ticked " << index;
         }
     }
+    // The list itself takes the focus, its selection left as it is.
+    SetFocus(letter);
+    EXPECT_EQ(Names()->accSelect(SELFLAG_TAKEFOCUS, Id(CHILDID_SELF)), S_OK);
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_EQ(form_->Names.ItemIndex(), 2);
     EXPECT_EQ(clicks_, 0) << "a selection made for a client is no click";
 
-    // Forms the list cannot take, and a list the user cannot use now.
-    EXPECT_EQ(Names()->accSelect(SELFLAG_ADDSELECTION, Id(2)), E_INVALIDARG);
-    EXPECT_EQ(Names()->accSelect(SELFLAG_TAKESELECTION, Id(4)), E_INVALIDARG);
-    EXPECT_EQ(Names()->accSelect(SELFLAG_TAKESELECTION, Id(CHILDID_SELF)), DISP_E_MEMBERNOTFOUND);
+    // A list the user cannot use now.
     form_->Names.SetEnabled(false);
     EXPECT_EQ(Names()->accSelect(SELFLAG_TAKESELECTION, Id(2)), E_FAIL);
-    EXPECT_EQ(form_->Names.ItemIndex(), 0);
+    EXPECT_EQ(form_->Names.ItemIndex(), 2);
+}
+
+// Every object that takes the keyboard focus takes it from a client, through
+// its own object and through its form's; nothing of it is selected, and an
+// object that never takes the focus says it does not support it.
+class FocusForm : public TForm {
+  public:
+    FocusForm()
+        : TForm({.caption = L"Focus", .clientWidth = 320, .clientHeight = 200}),
+          Button(*this,
+                 {.control = {.bounds = {8, 8, 75, 25}, .caption = L"Обзор", .tabOrder = 0}}),
+          Box(*this, {.control = {.bounds = {8, 40, 120, 22}, .tabOrder = 1}}),
+          List(*this, {.control = {.bounds = {140, 8, 60, 100}, .tabOrder = 2}, .itemHeight = 14}),
+          Link(*this, {.control = {.bounds = {8, 120, 100, 16}, .caption = L"link", .tabOrder = 3},
+                       .handCursor = true}),
+          Caption(*this, {.control = {.bounds = {8, 150, 100, 16}, .caption = L"Папка:"}}) {}
+
+    TBitBtn Button;
+    TEdit Box;
+    TListBox List;
+    TLabel Link;
+    TLabel Caption;
+};
+
+TEST(FocusByClientTest, EveryObjectThatTakesTheFocusTakesItOnItself) {
+    FocusForm form;
+    form.List.AddItem(L"E");
+    form.Show();
+    ASSERT_TRUE(
+        PumpUntil([&] { return form.List.WindowIfMade() && GetActiveWindow() == form.Handle(); }));
+    IAccessible* formObject = ClientObject(form.Handle());
+    ASSERT_TRUE(formObject);
+    std::vector<TControl*> elements = AccessibleElements(form);
+    const auto childOf = [&](const TControl& control) {
+        const auto found = std::find(elements.begin(), elements.end(), &control);
+        return static_cast<long>(found - elements.begin() + 1);
+    };
+    struct Flags {
+        long flags;
+        HRESULT result;
+        bool takesFocus;
+    };
+    const Flags table[] = {
+        {SELFLAG_NONE, S_OK, false},
+        {SELFLAG_TAKESELECTION, E_INVALIDARG, false},
+        {SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, E_INVALIDARG, false},
+        {SELFLAG_TAKEFOCUS | SELFLAG_ADDSELECTION, E_INVALIDARG, false},
+        {SELFLAG_TAKEFOCUS, S_OK, true},
+    };
+    for (TControl* control :
+         {static_cast<TControl*>(&form.Button), static_cast<TControl*>(&form.Box),
+          static_cast<TControl*>(&form.List), static_cast<TControl*>(&form.Link)}) {
+        SCOPED_TRACE(::testing::PrintToString(control->Caption()));
+        // Its own object where it has a window, and its form's child for it.
+        std::vector<std::pair<IAccessible*, long>> objects{{formObject, childOf(*control)}};
+        IAccessible* own = control->IsGraphic() ? nullptr : ClientObject(control->WindowIfMade());
+        if (own) {
+            objects.emplace_back(own, CHILDID_SELF);
+        }
+        for (const auto& [object, child] : objects) {
+            for (const Flags& row : table) {
+                SCOPED_TRACE(row.flags);
+                // Elsewhere first: the form's window itself.
+                SetFocus(form.Handle());
+                EXPECT_EQ(object->accSelect(row.flags, Id(child)), row.result);
+                EXPECT_EQ(control->Focused(), row.takesFocus);
+            }
+        }
+        if (own) {
+            own->Release();
+        }
+    }
+    // A caption never takes the focus.
+    SetFocus(form.Handle());
+    EXPECT_EQ(formObject->accSelect(SELFLAG_TAKEFOCUS, Id(childOf(form.Caption))),
+              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(GetFocus(), form.Handle());
+    formObject->Release();
 }
 
 // The events of the program's process, as an out-of-context client hears
@@ -295,39 +397,61 @@ class HeardEvents {
   public:
     explicit HeardEvents(DWORD first = EVENT_OBJECT_FOCUS, DWORD last = EVENT_OBJECT_VALUECHANGE,
                          LONG object = OBJID_CLIENT)
-        : object_(object) {
+        : first_(first), object_(object) {
         listening_ = this;
+        marker_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                  nullptr);
+        EXPECT_NE(marker_, nullptr);
         hook_ = SetWinEventHook(first, last, nullptr, Heard, GetCurrentProcessId(), 0,
                                 WINEVENT_OUTOFCONTEXT);
         EXPECT_NE(hook_, nullptr);
     }
     ~HeardEvents() {
         UnhookWinEvent(hook_);
+        DestroyWindow(marker_);
         listening_ = nullptr;
     }
     HeardEvents(const HeardEvents&) = delete;
     HeardEvents& operator=(const HeardEvents&) = delete;
 
     // How many of an event for a window's client area since the last call,
-    // once all sent so far have come.
+    // once all raised so far have come.
     int Count(HWND window, DWORD event) {
-        PumpUntil([] { return false; }, 200ms);
+        WaitForAllRaised();
         return heard_[{window, event}];
     }
     void Clear() {
-        PumpUntil([] { return false; }, 200ms);
+        WaitForAllRaised();
         heard_.clear();
     }
 
   private:
-    static void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD,
-                               DWORD) {
-        if (listening_ && object == listening_->object_) {
+    // Out of context, events come through the queue, in the order they were
+    // raised: once a marker raised after the rest is heard, so are they.
+    void WaitForAllRaised() {
+        EXPECT_TRUE(Settled());
+        const LONG marker = ++markersRaised_;
+        NotifyWinEvent(first_, marker_, object_, marker);
+        EXPECT_TRUE(PumpUntil([&] { return markerHeard_ == marker; }))
+            << "the events raised so far did not come";
+    }
+    static void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
+                               DWORD, DWORD) {
+        if (!listening_ || object != listening_->object_) {
+            return;
+        }
+        if (window == listening_->marker_) {
+            listening_->markerHeard_ = child;
+        } else {
             ++listening_->heard_[{window, event}];
         }
     }
     static inline HeardEvents* listening_ = nullptr;
+    DWORD first_;
     LONG object_;
+    HWND marker_ = nullptr;
+    LONG markersRaised_ = 0;
+    LONG markerHeard_ = 0;
     HWINEVENTHOOK hook_ = nullptr;
     std::map<std::pair<HWND, DWORD>, int> heard_;
 };

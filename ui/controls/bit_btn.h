@@ -33,7 +33,10 @@ class TBitBtn : public TControl {
     // A push button with its hint as description, pressed as a click does.
     long AccessibleRole() const override;
     long AccessibleState() const override;
-    std::wstring AccessibleDescription() const override { return Hint(); }
+    // Its own description, else its tool tip.
+    std::wstring AccessibleDescription() const override {
+        return Params().accessibleDescription.empty() ? Hint() : Params().accessibleDescription;
+    }
     std::wstring AccessibleDefaultAction() const override { return kActionPress; }
     void DoAccessibleDefaultAction() override { Click(); }
 

@@ -145,9 +145,9 @@ bool TListBox::SelectAccessibleItem(int index, bool takeFocus, bool takeSelectio
     if (takeFocus) {
         ::SetFocus(window);
     }
-    // One item selected at a time: the caret is the selection, so taking
-    // either moves both, as an arrow key does. Nothing is clicked or ticked.
-    if (takeFocus || takeSelection) {
+    // One item selected at a time, the caret on it: the selection moves both,
+    // as an arrow key does. Nothing is clicked or ticked.
+    if (takeSelection) {
         SetItemIndex(index);
     }
     return true;

@@ -311,29 +311,46 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
         return StringOf(child, action, [](const Target& target) { return target.Action(); });
     }
 
-    // A list's items take the focus and the selection; nothing else is
-    // selectable. Done at once: it opens nothing, so the client may read the
-    // new state as soon as the call returns.
+    // Every object that takes the keyboard focus takes it here, as Tab gives
+    // it; a list's items also take the selection, one item selected at a
+    // time. Done at once: it opens nothing, so the client may read the new
+    // state as soon as the call returns.
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
         return Answer([&]() -> HRESULT {
             const Target target = Resolve(child);
-            constexpr long kSupported = SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION;
-            if (!target.valid || (flags & ~kSupported) != 0) {
+            if (!target.valid) {
                 return E_INVALIDARG;
             }
-            if (target.item < 0) {
-                return DISP_E_MEMBERNOTFOUND;
+            TControl* control = target.control;
+            if (target.item < 0 && (!control || !control->Focusable())) {
+                return DISP_E_MEMBERNOTFOUND;  // neither focus nor selection to take
             }
-            TControl& control = *target.control;
-            if (!IsWindowEnabled(control.Form().Handle()) || !control.Enabled() ||
-                !control.InView()) {
+            // A single selection: the other flags, and the selection of an
+            // object that has no items, are not for these objects.
+            const long supported =
+                target.item < 0 ? SELFLAG_TAKEFOCUS : SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION;
+            if ((flags & ~supported) != 0) {
+                return E_INVALIDARG;
+            }
+            if (!IsWindowEnabled(control->Form().Handle()) || !control->Enabled() ||
+                !control->InView()) {
                 return E_FAIL;
             }
             if (flags == SELFLAG_NONE) {
                 return S_OK;  // asked to change nothing
             }
-            return control.SelectAccessibleItem(target.item, flags & SELFLAG_TAKEFOCUS,
-                                                flags & SELFLAG_TAKESELECTION)
+            if (target.item < 0) {
+                control->SetFocus();
+                return S_OK;
+            }
+            // The focus alone leaves the selection as it is; in a list of one
+            // selection it can stand only on the selected item.
+            if (flags == SELFLAG_TAKEFOCUS &&
+                !(target.Item().state & STATE_SYSTEM_SELECTED)) {
+                return E_INVALIDARG;
+            }
+            return control->SelectAccessibleItem(target.item, flags & SELFLAG_TAKEFOCUS,
+                                                 flags & SELFLAG_TAKESELECTION)
                        ? S_OK
                        : DISP_E_MEMBERNOTFOUND;
         });

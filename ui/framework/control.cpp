@@ -334,11 +334,12 @@ void TControl::SetEnabled(bool enabled) {
         return;
     }
     if (window_) {
+        // The system tells of its window's new state itself.
         EnableWindow(window_.get(), enabled ? TRUE : FALSE);
-    } else {
-        enabled_ = enabled;
-        Invalidate();
+        return;
     }
+    enabled_ = enabled;
+    Invalidate();
     NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
@@ -377,7 +378,7 @@ long TControl::AccessibleState() const {
     if (!InView()) {
         state |= STATE_SYSTEM_INVISIBLE;
     }
-    if (graphic_ ? TakesFocus() : tabOrder_ >= 0) {
+    if (Focusable()) {
         state |= STATE_SYSTEM_FOCUSABLE;
         if (Focused()) {
             state |= STATE_SYSTEM_FOCUSED;
@@ -409,6 +410,10 @@ void TControl::SetFocus() {
     } else if (TakesFocus()) {
         form_.Graphics().Focus(this);
     }
+}
+
+bool TControl::Focusable() const noexcept {
+    return graphic_ ? TakesFocus() : tabOrder_ >= 0;
 }
 
 bool TControl::Focused() const {

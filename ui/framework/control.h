@@ -64,6 +64,9 @@ struct ControlParams {
     // (without surrounding spaces) when empty.
     std::wstring accessibleName;
     std::wstring accessibleShortcut;  // the keys that do what it does ("Ctrl+D")
+    // What a screen reader tells of it beyond its name, where the tool tip
+    // (written for the mouse) is not the whole story.
+    std::wstring accessibleDescription;
 };
 
 // A control inside a form or a panel. A windowed control has a window of its
@@ -119,6 +122,9 @@ class TControl : public TWinControl {
     virtual bool TakesFocus() const noexcept { return false; }
     // The keyboard focus is on this control.
     bool Focused() const;
+    // Whether it is one of the objects that take the keyboard focus, as
+    // screen readers are told (STATE_SYSTEM_FOCUSABLE).
+    bool Focusable() const noexcept;
     // The control has the focus and its form shows focus rectangles: the
     // user has used the keyboard (no UISF_HIDEFOCUS).
     bool ShowsFocus() const;
@@ -169,7 +175,7 @@ class TControl : public TWinControl {
     // Unavailable when disabled, invisible when hidden or out of view,
     // focusable and focused for one in the tab order; controls add theirs.
     virtual long AccessibleState() const;
-    virtual std::wstring AccessibleDescription() const { return {}; }
+    virtual std::wstring AccessibleDescription() const { return params_.accessibleDescription; }
     const std::wstring& AccessibleShortcut() const noexcept { return params_.accessibleShortcut; }
     // The default action's name; empty when there is none.
     virtual std::wstring AccessibleDefaultAction() const { return {}; }

@@ -203,9 +203,6 @@ void TForm::SetHeight(int height) {
 
 void TForm::FitControlsToView() {
     const RECT client = ClientRectOf(Handle());
-    // Screen readers are told of controls coming into or going out of view
-    // of a form they can see.
-    const bool formShown = IsWindowVisible(Handle()) != FALSE;
     bool focusLost = false;
     for (TControl* control : controls_) {
         if (control->IsGraphic() || control->ParentWindow() != Handle()) {
@@ -216,11 +213,10 @@ void TForm::FitControlsToView() {
         const bool inView = IntersectRect(&shown, &rect, &client) != FALSE;
         if (control->WaitsForWindow()) {
             // Made once it comes into view of a form that shows (or is about to).
+            // The system tells of a window made visible, shown or hidden
+            // itself (EVENT_OBJECT_SHOW and _HIDE of its window object).
             if (inView && shownBefore_) {
                 control->MakeWindow();
-                if (formShown) {
-                    NotifyAccessibleEvent(*control, EVENT_OBJECT_SHOW);
-                }
             }
             continue;
         }
@@ -231,15 +227,9 @@ void TForm::FitControlsToView() {
             focusLost = focusLost || focus == window || IsChild(window, focus);
             outOfView_.push_back(window);
             ShowWindow(window, SW_HIDE);
-            if (formShown) {
-                NotifyAccessibleEvent(*control, EVENT_OBJECT_HIDE);
-            }
         } else if (inView && hidden != outOfView_.end()) {
             outOfView_.erase(hidden);
             ShowWindow(window, SW_SHOWNA);
-            if (formShown) {
-                NotifyAccessibleEvent(*control, EVENT_OBJECT_SHOW);
-            }
         }
     }
     if (focusLost) {
