@@ -24,6 +24,9 @@
 #include "ui/controls/memo.h"
 #include "ui/framework/accessibility.h"
 #include "ui/framework/form.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "settle.h"
 #include "ui_test_support.h"
 
@@ -587,6 +590,32 @@ TEST(DialogFormTest, ADialogFormHasTheDialogsRoleAndTellsItsStartAndEnd) {
         EXPECT_EQ(object->get_accRole(Id(CHILDID_SELF), &found), S_OK);
         EXPECT_EQ(found.lVal, role);
         object->Release();
+    }
+}
+
+// Minimised, the main window takes the folder and about windows along, and
+// brings them back restored: each time they tell screen readers so, once.
+class DialogsWithTheMainWindowTest : public ApplicationTest {};
+
+TEST_F(DialogsWithTheMainWindowTest, TheDialogsTellTheirEndAndStartWhenTakenAlong) {
+    CreateForms();
+    ShowMainForm();
+    Form2->ShowForName(L"E");
+    Form1->ReactiveLabel3Click();
+    ASSERT_TRUE(PumpUntil([] { return Form2->Visible() && Form3->Visible(); }));
+    HeardEvents events(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND, OBJID_WINDOW);
+    SendMessageW(Form1->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(PumpUntil([] { return !Form2->Visible() && !Form3->Visible(); }));
+    for (HWND dialog : {Form2->Handle(), Form3->Handle()}) {
+        EXPECT_EQ(events.Count(dialog, EVENT_SYSTEM_DIALOGEND), 1);
+        EXPECT_EQ(events.Count(dialog, EVENT_SYSTEM_DIALOGSTART), 0);
+    }
+    events.Clear();
+    SendMessageW(Form1->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(PumpUntil([] { return Form2->Visible() && Form3->Visible(); }));
+    for (HWND dialog : {Form2->Handle(), Form3->Handle()}) {
+        EXPECT_EQ(events.Count(dialog, EVENT_SYSTEM_DIALOGSTART), 1);
+        EXPECT_EQ(events.Count(dialog, EVENT_SYSTEM_DIALOGEND), 0);
     }
 }
 

@@ -99,6 +99,7 @@ void TApplication::HideFormsWithMainForm() {
         if (owned.form.get() != mainForm_ && owned.form->Visible()) {
             hiddenWithMainForm_.push_back(owned.form->Handle());
             ShowWindow(owned.form->Handle(), SW_HIDE);
+            owned.form->TellDialogShown(false);
         }
     }
 }
@@ -107,6 +108,7 @@ void TApplication::ShowFormsWithMainForm() {
     for (HWND window : std::exchange(hiddenWithMainForm_, {})) {
         if (IsForm(window)) {
             ShowWindow(window, SW_SHOWNA);
+            TForm::FromHandle(window)->TellDialogShown(true);
         }
     }
 }

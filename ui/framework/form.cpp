@@ -165,15 +165,6 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             Close();
             return 0;
-        case WM_SHOWWINDOW:
-            // Hidden or shown again with the window that owns it (minimised
-            // and restored): a dialog says so itself, as at every showing.
-            if (params_.accessibleAsDialog &&
-                (lParam == SW_PARENTCLOSING || lParam == SW_PARENTOPENING)) {
-                NotifyWinEvent(wParam ? EVENT_SYSTEM_DIALOGSTART : EVENT_SYSTEM_DIALOGEND,
-                               Handle(), OBJID_WINDOW, CHILDID_SELF);
-            }
-            break;
         case WM_QUERYENDSESSION:
             return OnQueryEndSession && !OnQueryEndSession() ? FALSE : TRUE;
         case WM_ENDSESSION:

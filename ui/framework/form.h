@@ -61,6 +61,10 @@ class TForm : public TWinControl {
     // The role of its client area's object for screen readers.
     long AccessibleRole() const noexcept;
 
+    // Tells screen readers that a dialog form opened or closed; also when it
+    // goes and comes back with the main form.
+    void TellDialogShown(bool shown);
+
     std::function<void()> OnCreate;
     std::function<void()> OnShow;
     std::function<void(bool& canClose)> OnCloseQuery;

@@ -39,10 +39,15 @@ void TForm::Show() {
     if (minimized) {
         FitToShowingMonitor();  // its place is known only now
     }
+    TellDialogShown(true);
+}
+
+void TForm::TellDialogShown(bool shown) {
     // A dialog made without the system's dialog functions says itself that it
-    // opened, as the system does for its own.
+    // opened or closed, as the system does for its own.
     if (params_.accessibleAsDialog) {
-        NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, Handle(), OBJID_WINDOW, CHILDID_SELF);
+        NotifyWinEvent(shown ? EVENT_SYSTEM_DIALOGSTART : EVENT_SYSTEM_DIALOGEND, Handle(),
+                       OBJID_WINDOW, CHILDID_SELF);
     }
 }
 
@@ -52,9 +57,8 @@ void TForm::Hide() {
     if (main) {
         SetActiveWindow(main->Handle());
     }
-    const bool wasVisible = ShowWindow(Handle(), SW_HIDE) != FALSE;
-    if (wasVisible && params_.accessibleAsDialog) {
-        NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, Handle(), OBJID_WINDOW, CHILDID_SELF);
+    if (ShowWindow(Handle(), SW_HIDE)) {
+        TellDialogShown(false);
     }
     // The keyboard focus of the display follows too, or the system may still
     // hand the activation to nobody once the hidden window loses it.
