@@ -16,10 +16,13 @@
 #include "core/startup_store.h"
 #include "platform/handles.h"
 #include "tests/platform/built_files.h"
+#include "tests/platform/test_guards.h"
 
 using namespace korvane;
 
 using korvane::testing::BuiltFile;
+using korvane::testing::OwnedLetter;
+using korvane::testing::StartedProcess;
 using korvane::testing::TempFolder;
 
 namespace {
@@ -38,8 +41,7 @@ std::wstring TextOf(HWND window) {
 }
 
 bool RunValueExists(const std::wstring& name) {
-    return RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name.c_str(),
-                        RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return korvane::testing::StartupValueExists(RunKeyPath, name);
 }
 
 // The visible top-level window of a process with that title, or null.
@@ -109,7 +111,8 @@ class ArgumentsTest : public ::testing::Test {
         RemoveDirectoryW(root_.c_str());
     }
 
-    // Starts korvane.exe with the arguments, in a working folder of the test's.
+    // Starts korvane.exe with the arguments, in a working folder of the test's;
+    // one started before and still running is ended first.
     void Start(const std::vector<std::wstring>& arguments, const std::wstring& workingFolder) {
         std::wstring line = QuoteArgument(BuiltFile(KORVANE_EXE_PATH));
         if (!arguments.empty()) {
@@ -123,7 +126,7 @@ class ArgumentsTest : public ::testing::Test {
                                    &started))
             << GetLastError();
         CloseHandle(started.hThread);
-        process_.reset(started.hProcess);
+        process_ = StartedProcess(started.hProcess);
         processId_ = started.dwProcessId;
     }
 
@@ -167,21 +170,14 @@ class ArgumentsTest : public ::testing::Test {
     // Closes the program as its close box does; it ends by itself.
     void Close(HWND main) {
         PostMessageW(main, WM_CLOSE, 0, 0);
-        ASSERT_EQ(WaitForSingleObject(process_.get(), kLimitMs), WAIT_OBJECT_0)
-            << "the program did not end";
+        ASSERT_TRUE(process_.WaitForEnd(kLimitMs)) << "the program did not end";
         DWORD code = STILL_ACTIVE;
         GetExitCodeProcess(process_.get(), &code);
         EXPECT_EQ(code, 0u);
-        process_.reset();
+        process_.End();
     }
 
-    void End() {
-        if (process_) {
-            TerminateProcess(process_.get(), 1);
-            WaitForSingleObject(process_.get(), kLimitMs);
-            process_.reset();
-        }
-    }
+    void End() { process_.End(); }
 
     // The program started with the arguments shows its main window, and a
     // ticked name finds the path box holding what is expected.
@@ -201,7 +197,7 @@ class ArgumentsTest : public ::testing::Test {
     const std::wstring photos_ = root_ + L"\\Мои фото";
     const std::wstring music_ = root_ + L"\\Music";
     const std::wstring file_ = root_ + L"\\notes.txt";
-    unique_kernel_handle process_;
+    StartedProcess process_;
     DWORD processId_ = 0;
 };
 
@@ -223,21 +219,27 @@ TEST_F(ArgumentsTest, AFolderIsInThePathBoxInItsFullForm) {
 }
 
 TEST_F(ArgumentsTest, AnythingElseStartsTheProgramWithAnEmptyPathBox) {
-    ASSERT_FALSE(RunValueExists(L"G")) << "the Run key has a value G of its own";
+    // The requests name a letter of the test's own: one carried out by mistake
+    // writes an entry that is seen, and goes again.
+    const OwnedLetter owned;
+    if (owned.empty()) {
+        GTEST_SKIP() << owned.WhyNone();
+    }
+    const std::wstring& letter = *owned;
     const std::vector<std::wstring> cases[] = {
         {L"/nonsense"},
         {file_},
         {root_ + L"\\missing"},
         {photos_, music_},
         {L""},
-        {L"/set-startup-entry", L"G", L"calc.exe"},
-        {L"/set-startup-entry", L"G", L"subst G: \"" + photos_ + L"\"", L"extra"},
-        {L"/delete-startup-entry", L"A"},
+        {L"/set-startup-entry", letter, L"calc.exe"},
+        {L"/set-startup-entry", letter, L"subst " + letter + L": \"" + photos_ + L"\"", L"extra"},
+        {L"/delete-startup-entry", letter + letter},  // a name outside the table
     };
     for (const auto& arguments : cases) {
         ExpectPathBoxAfterStart(arguments, L"");
     }
-    EXPECT_FALSE(RunValueExists(L"G")) << "no start-up entry was written";
+    EXPECT_FALSE(RunValueExists(letter)) << "no start-up entry was written";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/folder_path.h"
 #include "core/startup_changes.h"
 #include "fake_registry.h"
+#include "startup_request_forms.h"
 
 namespace korvane {
 namespace {
@@ -23,26 +24,9 @@ std::optional<StartupRequest> Parse(const std::vector<std::wstring>& arguments) 
     return ParseStartupRequest(arguments, IsAlreadyFull);
 }
 
-// Folders the elevated run takes: any full path, whether or not it exists
-// where the elevated run looks, on a drive letter or on a network share.
-const std::wstring kFolders[] = {
-    L"C:\\Temp",
-    L"D:\\My Music",
-    L"C:\\",
-    L"c:\\temp",
-    L"C:\\Фото",
-    L"C:\\照片",
-    L"C:\\x&calc",
-    L"C:\\Tom & Jerry",
-    L"C:\\Nowhere\\at all",        // not there: the user's session checked it
-    L"Q:\\Shared Work",            // a letter the elevated session lacks
-    L"\\\\server\\share",          // a share's own root
-    L"\\\\server\\share\\folder",  // a folder on it
-    L"\\\\192.168.0.7\\Общая папка\\Фото 2024",
-};
-
 TEST(StartupRequestTest, TheTwoFormsAreAcceptedForEveryDriveNameAndFolder) {
-    for (const std::wstring& folder : kFolders) {
+    // Any full path, whether or not it exists where the elevated run looks.
+    for (const std::wstring& folder : korvane::testing::AcceptedRequestFolders(L"Q")) {
         const std::wstring command = MapCommand(L"G", folder);
         const auto request = Parse(SetEntryArguments(L"G", command));
         ASSERT_TRUE(request) << ::testing::PrintToString(command);
@@ -66,62 +50,11 @@ TEST(StartupRequestTest, TheTwoFormsAreAcceptedForEveryDriveNameAndFolder) {
     }
 }
 
+// The elevated run's table of forms, which tests/platform runs through the
+// elevated side itself.
 TEST(StartupRequestTest, EveryOtherFormIsRefused) {
-    const std::wstring set(kSetStartupEntryVerb);
-    const std::wstring del(kDeleteStartupEntryVerb);
-    const struct {
-        const char* why;
-        std::vector<std::wstring> arguments;
-    } cases[] = {
-        {"nothing", {}},
-        {"another verb", {L"/write", L"G", L"subst G: C:\\Temp"}},
-        {"the verb in capitals", {L"/SET-STARTUP-ENTRY", L"G", L"subst G: C:\\Temp"}},
-        {"a verb alone", {set}},
-        {"no command", {set, L"G"}},
-        {"an extra argument", {set, L"G", L"subst G: C:\\Temp", L"x"}},
-        {"an extra argument to delete", {del, L"G", L"x"}},
-        {"a name outside the table", {set, L"A", L"subst A: C:\\Temp"}},
-        {"a lower-case name", {set, L"g", L"subst g: C:\\Temp"}},
-        {"a two-letter name", {set, L"GH", L"subst GH: C:\\Temp"}},
-        {"a name with its colon", {del, L"G:"}},
-        {"delete of an empty name", {del, L""}},
-        {"a command for another letter", {set, L"G", L"subst H: C:\\Temp"}},
-        {"another program", {set, L"G", L"cmd /c subst G: C:\\Temp"}},
-        {"subst with its path", {set, L"G", L"C:\\Windows\\system32\\subst G: C:\\Temp"}},
-        {"the removal form", {set, L"G", L"subst G: /D"}},
-        {"a relative folder", {set, L"G", L"subst G: Temp"}},
-        {"a drive-relative folder", {set, L"G", L"subst G: C:Temp"}},
-        {"a folder from the current drive's root", {set, L"G", L"subst G: \\Temp"}},
-        {"a trailing backslash", {set, L"G", L"subst G: C:\\Temp\\"}},
-        {"a share with a trailing backslash", {set, L"G", L"subst G: \\\\server\\share\\"}},
-        {"a path with ..", {set, L"G", L"subst G: C:\\Temp\\..\\Windows"}},
-        {"a path ending in ..", {set, L"G", L"subst G: C:\\Temp\\.."}},
-        {"a path with .", {set, L"G", L"subst G: C:\\.\\Temp"}},
-        {"a share above itself", {set, L"G", L"subst G: \\\\server\\share\\.."}},
-        {"an empty part", {set, L"G", L"subst G: C:\\Temp\\\\x"}},
-        {"forward slashes", {set, L"G", L"subst G: C:/Temp"}},
-        {"a wildcard", {set, L"G", L"subst G: C:\\Te?p"}},
-        {"a stream", {set, L"G", L"subst G: C:\\Temp:stream"}},
-        {"a server without a share", {set, L"G", L"subst G: \\\\server"}},
-        {"an empty server", {set, L"G", L"subst G: \\\\\\share"}},
-        {"the long-path form", {set, L"G", L"subst G: \\\\?\\C:\\Temp"}},
-        {"the long-path form of a share", {set, L"G", L"subst G: \\\\?\\UNC\\server\\share"}},
-        {"a device path", {set, L"G", L"subst G: \\\\.\\C:\\Temp"}},
-        {"an object-manager path", {set, L"G", L"subst G: \\??\\C:\\Temp"}},
-        {"a path the system would complete otherwise", {set, L"G", L"subst G: C:\\Temp."}},
-        {"quotes without a space", {set, L"G", L"subst G: \"C:\\Temp\""}},
-        {"no quotes round a space", {set, L"G", L"subst G: D:\\My Music"}},
-        {"a second command after &", {set, L"G", L"subst G: C:\\Temp & calc"}},
-        {"a second command after |", {set, L"G", L"subst G: C:\\Temp|calc"}},
-        {"quotes closed early", {set, L"G", L"subst G: \"C:\\Temp\" & calc \""}},
-        {"a quote inside", {set, L"G", L"subst G: \"C:\\Tom \" Jerry\""}},
-        {"a second space after the colon", {set, L"G", L"subst G:  C:\\Temp"}},
-        {"a leading space", {set, L"G", L" subst G: C:\\Temp"}},
-        {"upper-case SUBST", {set, L"G", L"SUBST G: C:\\Temp"}},
-        {"too long to run at log-on", {set, L"G", L"subst G: C:\\Temp" + std::wstring(260, L'x')}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_FALSE(Parse(c.arguments)) << c.why;
+    for (const auto& form : korvane::testing::RefusedRequestForms(L"G", L"H")) {
+        EXPECT_FALSE(Parse(form.arguments)) << form.why;
     }
 }
 
@@ -150,32 +83,7 @@ TEST(StartupRequestTest, ForAdministratorsIsTakenOnlyLastAndOnlyOnce) {
     EXPECT_EQ(DeleteEntryArguments(L"G", true),
               (std::vector<std::wstring>{L"/delete-startup-entry", L"G", L"/for-administrators"}));
 
-    const std::wstring set(kSetStartupEntryVerb);
-    const std::wstring del(kDeleteStartupEntryVerb);
-    const std::wstring flag(kForAdministratorsFlag);
-    const struct {
-        const char* why;
-        std::vector<std::wstring> arguments;
-    } refused[] = {
-        {"the flag alone", {flag}},
-        {"the flag first", {flag, set, L"G", command}},
-        {"the flag before the command", {set, L"G", flag, command}},
-        {"the flag before the name", {del, flag, L"G"}},
-        {"the flag twice", {set, L"G", command, flag, flag}},
-        {"the flag twice to delete", {del, L"G", flag, flag}},
-        {"something after the flag", {set, L"G", command, flag, L"x"}},
-        {"the flag in capitals", {set, L"G", command, L"/FOR-ADMINISTRATORS"}},
-        {"the flag with a trailing space", {set, L"G", command, flag + L" "}},
-        {"the flag with a dash", {del, L"G", L"-for-administrators"}},
-        {"the flag shortened", {del, L"G", L"/for-administrator"}},
-        {"the flag as the command", {set, L"G", flag}},
-        {"the flag and a bad command", {set, L"G", L"subst G: C:\\Temp & calc", flag}},
-        {"the flag and a name outside the table", {del, L"A", flag}},
-        {"the flag and the verb alone", {del, flag}},
-    };
-    for (const auto& r : refused) {
-        EXPECT_FALSE(Parse(r.arguments)) << r.why;
-    }
+    // Anywhere else, or written otherwise: in the table of every other form.
 }
 
 TEST(StartupRequestTest, AFolderIsReadBackOnlyFromTheExactMapCommand) {

@@ -21,11 +21,15 @@
 #include "platform/handles.h"
 #include "tests/platform/built_files.h"
 #include "tests/platform/remembered_connection.h"
+#include "tests/platform/test_guards.h"
 
 using namespace korvane;
 
 using korvane::testing::BuiltFile;
+using korvane::testing::FreeLetter;
+using korvane::testing::OwnedLetter;
 using korvane::testing::RememberedConnectionRecord;
+using korvane::testing::StartedProcess;
 
 namespace {
 
@@ -42,8 +46,7 @@ std::wstring Lower(std::wstring text) {
 }
 
 bool RunValueExists(const std::wstring& name) {
-    return RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name.c_str(),
-                        RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return korvane::testing::StartupValueExists(RunKeyPath, name);
 }
 
 // The visible window of that process with that title, or null.
@@ -100,10 +103,7 @@ class PlantedDlls : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (process_.get()) {
-            TerminateProcess(process_.get(), 1);
-            WaitForSingleObject(process_.get(), kExitLimitMs);
-        }
+        process_.End();
         // A program that crashed may hold its files a little longer, while
         // the debugger writes its report.
         for (DWORD waited = 0; !RemoveFolder() && waited < kExitLimitMs; waited += kPollMs) {
@@ -202,17 +202,16 @@ class PlantedDlls : public ::testing::Test {
                                    folder_.c_str(), &startup, &started))
             << GetLastError();
         CloseHandle(started.hThread);
-        process_.reset(started.hProcess);
+        process_ = StartedProcess(started.hProcess);
         processId_ = started.dwProcessId;
     }
 
     // The started program's exit code, once it has ended by itself.
     DWORD ExitCode() {
-        EXPECT_EQ(WaitForSingleObject(process_.get(), kExitLimitMs), WAIT_OBJECT_0)
-            << "the program did not end";
+        EXPECT_TRUE(process_.WaitForEnd(kExitLimitMs)) << "the program did not end";
         DWORD code = STILL_ACTIVE;
         GetExitCodeProcess(process_.get(), &code);
-        process_.reset();
+        process_.End();
         return code;
     }
 
@@ -248,7 +247,7 @@ class PlantedDlls : public ::testing::Test {
     }
 
     std::wstring folder_;
-    unique_kernel_handle process_;
+    StartedProcess process_;
     DWORD processId_ = 0;
     bool debuggerKeyExisted_ = false;
     std::optional<DWORD> crashDialog_;
@@ -265,12 +264,22 @@ TEST_F(PlantedDlls, ControlProgramImportingMsimg32LoadsThePlantedCopy) {
 }
 
 TEST_F(PlantedDlls, ElevatedEntryPointLoadsNoPlantedDll) {
-    // A letter without a value: the run deletes nothing and leaves nothing.
-    ASSERT_FALSE(RunValueExists(L"Q")) << "the Run key has a value Q of its own";
-    Start(L"korvane.exe", L"/delete-startup-entry Q");
+    // A letter of the test's own, with an entry it made: the run deletes
+    // that entry, which shows the request was carried out.
+    const OwnedLetter owned;
+    if (owned.empty()) {
+        GTEST_SKIP() << owned.WhyNone();
+    }
+    const std::wstring& letter = *owned;
+    const std::wstring command = L"subst " + letter + L": C:\\windows";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), letter.c_str(),
+                              REG_SZ, command.c_str(),
+                              static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    Start(L"korvane.exe", L"/delete-startup-entry " + letter);
     EXPECT_EQ(ExitCode(), static_cast<DWORD>(kRequestDone));
     EXPECT_EQ(Markers(), std::vector<std::wstring>{});
-    EXPECT_FALSE(RunValueExists(L"Q"));
+    EXPECT_FALSE(RunValueExists(letter)) << "the request was not carried out";
 }
 
 TEST_F(PlantedDlls, WindowLoadsNoPlantedDll) {
@@ -278,6 +287,7 @@ TEST_F(PlantedDlls, WindowLoadsNoPlantedDll) {
     // free names leave out the remembered network drives, read through mpr
     // when the profile records any. Whatever it loads comes from the
     // system's folders.
+    // The record is made for a letter no drive and no record of the user's has.
     struct Case {
         const char* profile;
         bool connectionRemembered;
@@ -287,7 +297,12 @@ TEST_F(PlantedDlls, WindowLoadsNoPlantedDll) {
         SCOPED_TRACE(c.profile);
         std::optional<RememberedConnectionRecord> record;
         if (c.connectionRemembered) {
-            record.emplace(L"Q");
+            const wchar_t letter = FreeLetter();
+            ASSERT_NE(letter, 0);
+            record.emplace(std::wstring{letter});
+        } else if (RememberedConnectionRecord::AnyRecorded()) {
+            GTEST_SKIP() << "the profile remembers network drives of the user's: without any, "
+                            "mpr's staying unloaded cannot be seen";
         }
         Start(L"korvane.exe", L"");
         const HWND window = WaitForWindow(kMainWindowTitle);

@@ -1,5 +1,8 @@
 // The elevated side of a start-up change, run as the real program: the forms
 // it carries out, the ones it refuses, and the arguments that reach it intact.
+// Each test works on drive letters it owns (free, with no entry or log-on
+// task of anyone's), so it runs beside a user's own entries, tasks and
+// drives; only the one that locks the whole key needs it to the tests alone.
 #include "platform/elevation.h"
 
 #include <windows.h>
@@ -27,12 +30,21 @@
 #include "platform/registry.h"
 #include "platform/task_scheduler.h"
 #include "run_key_lock.h"
+#include "saved_run_key.h"
+#include "test_guards.h"
+#include "tests/core/startup_request_forms.h"
 #include "tests/platform/built_files.h"
 
 using namespace korvane;
 
 using korvane::testing::BuiltFile;
+using korvane::testing::DescendantsEnded;
+using korvane::testing::OwnedLetter;
+using korvane::testing::ScopedEnvironmentVariable;
+using korvane::testing::ScratchFolder;
+using korvane::testing::StartedProcess;
 using korvane::testing::TempFolder;
+using korvane::testing::TestDrive;
 
 namespace {
 
@@ -61,15 +73,8 @@ void PutRunValue(const std::wstring& name, const std::wstring& data) {
               ERROR_SUCCESS);
 }
 
-void DeleteRunValue(const std::wstring& name) {
-    unique_hkey key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, KEY_SET_VALUE,
-                      key.put()) == ERROR_SUCCESS) {
-        RegDeleteValueW(key.get(), name.c_str());
-    }
-}
-
-// Starts the program with the arguments and returns its exit code.
+// Starts the program with the arguments and returns its exit code; one that
+// has not ended in time is ended.
 DWORD RunKorvane(const std::vector<std::wstring>& arguments) {
     std::wstring line =
         QuoteArgument(BuiltFile(KORVANE_EXE_PATH)) + L" " + JoinArguments(arguments);
@@ -81,66 +86,21 @@ DWORD RunKorvane(const std::vector<std::wstring>& arguments) {
         ADD_FAILURE() << "korvane.exe did not start: " << GetLastError();
         return 0xFFFFFFFF;
     }
-    unique_kernel_handle process(started.hProcess);
-    unique_kernel_handle thread(started.hThread);
-    EXPECT_EQ(WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
+    const StartedProcess process(started.hProcess);
+    const unique_kernel_handle thread(started.hThread);
+    if (!process.WaitForEnd(30000)) {
+        ADD_FAILURE() << "korvane.exe did not end";
+        return 0xFFFFFFFF;
+    }
     DWORD exitCode = 0xFFFFFFFF;
     GetExitCodeProcess(process.get(), &exitCode);
     return exitCode;
 }
 
-// The drive's target as the program's subst stand-in leaves it, gone.
-void RemoveDrive(const std::wstring& letter) {
-    const std::wstring drive = letter + L":";
-    for (int tries = 0; tries < 8 && ((GetLogicalDrives() >> (letter[0] - L'A')) & 1u); ++tries) {
-        DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
-    }
+// The folder the elevated runs' drives and entries stand for: the test's own.
+std::wstring ElevatedFolder() {
+    return TempFolder() + L"korvane elevated";
 }
-
-// A drive letter the test owns: free in this session, with no start-up entry
-// and no log-on task \Korvane\<letter> of the user's, and not besides. When
-// it ends, whatever the test left for it goes: the entry, the task, the drive.
-// Empty when every free letter has an entry or a task of the user's.
-class OwnedLetter {
-  public:
-    explicit OwnedLetter(const std::wstring& besides = L"") {
-        std::vector<std::wstring> free = FreeNames(InstalledLetters(GetLogicalDrives()));
-        std::reverse(free.begin(), free.end());  // far from those the other tests use
-        for (const std::wstring& candidate : free) {
-            if (candidate == besides || RunValue(candidate)) {
-                continue;
-            }
-            if (ProgramTaskExists(candidate)) {
-                passedOver_ += candidate + L" ";  // the user's: left alone
-                continue;
-            }
-            letter_ = candidate;
-            return;
-        }
-    }
-    ~OwnedLetter() {
-        if (letter_.empty()) {
-            return;
-        }
-        DeleteProgramTask(letter_);
-        DeleteRunValue(letter_);
-        RemoveDrive(letter_);
-    }
-    OwnedLetter(const OwnedLetter&) = delete;
-    OwnedLetter& operator=(const OwnedLetter&) = delete;
-
-    const std::wstring& operator*() const { return letter_; }
-    bool empty() const { return letter_.empty(); }
-    // Why there is none, for the skip.
-    std::string WhyNone() const {
-        return "no free letter without an entry or a log-on task of the user's (tasks of " +
-               ::testing::PrintToString(passedOver_) + " left alone)";
-    }
-
-  private:
-    std::wstring letter_;
-    std::wstring passedOver_;
-};
 
 // The file the Task Scheduler keeps a task of the program's in.
 std::wstring TaskFile(const std::wstring& letter) {
@@ -178,49 +138,23 @@ void PlantEntryAndTask(const std::wstring& letter, const std::wstring& folder) {
     ASSERT_TRUE(ProgramTaskExists(letter));
 }
 
+// Two letters of the test's own, its folders, and the log of the subst the
+// elevated runs start. Whatever it leaves goes when it ends, in this order:
+// the programs still running, then the letters' entries, tasks and drives,
+// then the folders.
 class ElevatedRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // G and H are the tests' own; what the user has for them comes back.
-        for (const std::wstring& name : {L"G", L"H"}) {
-            if (ProgramTaskExists(name)) {
-                GTEST_SKIP() << "a log-on task \\Korvane\\" << ::testing::PrintToString(name)
-                             << " of the user's is there: left alone";
-            }
+        if (first_.empty() || second_.empty()) {
+            GTEST_SKIP() << (first_.empty() ? first_ : second_).WhyNone();
         }
-        savedG_ = RunValue(L"G");
-        savedH_ = RunValue(L"H");
-        owned_ = true;
-        DeleteRunValue(L"G");
-        DeleteRunValue(L"H");
-        CreateDirectoryW(folder_.c_str(), nullptr);
-        CreateDirectoryW(cyrillic_.c_str(), nullptr);
-        CreateDirectoryW(chinese_.c_str(), nullptr);
+        std::filesystem::create_directories(std::filesystem::path(cyrillic_));
+        std::filesystem::create_directories(std::filesystem::path(chinese_));
         // Each subst the elevated runs start writes its command line here.
         DeleteFileW(substLog_.c_str());
-        SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", substLog_.c_str());
+        substLogNamed_.emplace(L"KORVANE_SUBST_LOG", substLog_);
     }
-    void TearDown() override {
-        if (!owned_) {
-            return;
-        }
-        SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", nullptr);
-        DeleteFileW(substLog_.c_str());
-        DeleteProgramTask(L"G");
-        DeleteProgramTask(L"H");
-        Restore(L"G", savedG_);
-        Restore(L"H", savedH_);
-        RemoveDirectoryW(chinese_.c_str());
-        RemoveDirectoryW(cyrillic_.c_str());
-        RemoveDirectoryW(folder_.c_str());
-    }
-    static void Restore(const std::wstring& name, const std::optional<std::wstring>& saved) {
-        if (saved) {
-            PutRunValue(name, *saved);
-        } else {
-            DeleteRunValue(name);
-        }
-    }
+    void TearDown() override { DeleteFileW(substLog_.c_str()); }
 
     // The command lines subst was started with, one per line.
     std::vector<std::wstring> ReadSubstLog() const {
@@ -241,13 +175,15 @@ class ElevatedRunTest : public ::testing::Test {
         return lines;
     }
 
-    const std::wstring folder_ = TempFolder() + L"korvane elevated";
+    const ScratchFolder scratch_{ElevatedFolder()};
+    const std::wstring folder_ = scratch_.Path();
     const std::wstring cyrillic_ = folder_ + L"\\Фото";
     const std::wstring chinese_ = folder_ + L"\\照片";
     const std::wstring substLog_ = TempFolder() + L"korvane-elevated-subst.log";
-    bool owned_ = false;
-    std::optional<std::wstring> savedG_;
-    std::optional<std::wstring> savedH_;
+    const OwnedLetter first_{folder_};
+    const OwnedLetter second_{folder_, *first_};
+    std::optional<ScopedEnvironmentVariable> substLogNamed_;
+    const DescendantsEnded started_;
 };
 
 bool LetterDefined(const std::wstring& letter) {
@@ -258,11 +194,7 @@ bool LetterDefined(const std::wstring& letter) {
 // for them: the entry, the log-on task and the drive in the elevated run's own
 // session (under Wine the one session there is), subst run without a console.
 TEST_F(ElevatedRunTest, ForAdministratorsTheTaskAndTheSessionsDriveComeAndGoWithTheEntry) {
-    const OwnedLetter owned;
-    if (owned.empty()) {
-        GTEST_SKIP() << owned.WhyNone();
-    }
-    const std::wstring& letter = *owned;
+    const std::wstring& letter = *first_;
     const std::wstring command = MapCommand(letter, cyrillic_);
     const std::wstring korvane = BuiltFile(KORVANE_EXE_PATH);
 
@@ -303,11 +235,7 @@ TEST_F(ElevatedRunTest, ForAdministratorsTheTaskAndTheSessionsDriveComeAndGoWith
 // A letter something else holds in the elevated session is left alone, on
 // both ways; the entry is still changed, and the exit code tells the rest.
 TEST_F(ElevatedRunTest, ALetterHeldByAnotherDriveThereIsLeftAloneAndReported) {
-    const OwnedLetter owned;
-    if (owned.empty()) {
-        GTEST_SKIP() << owned.WhyNone();
-    }
-    const std::wstring& letter = *owned;
+    const std::wstring& letter = *first_;
     const std::wstring drive = letter + L":";
     const std::wstring other = L"\\??\\" + chinese_;
     ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, drive.c_str(), other.c_str()));
@@ -336,11 +264,7 @@ TEST_F(ElevatedRunTest, ALetterHeldByAnotherDriveThereIsLeftAloneAndReported) {
 // session's drive are made, the task is not, the task of the folder recorded
 // before goes, and the exit code says so.
 TEST_F(ElevatedRunTest, AFolderTheTaskCannotCarryIsReportedWithoutATask) {
-    const OwnedLetter owned;
-    if (owned.empty()) {
-        GTEST_SKIP() << owned.WhyNone();
-    }
-    const std::wstring& letter = *owned;
+    const std::wstring& letter = *first_;
     ASSERT_NO_FATAL_FAILURE(PlantEntryAndTask(letter, chinese_));
     const std::wstring folder = folder_ + L"\\%TEMP%";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
@@ -357,107 +281,128 @@ TEST_F(ElevatedRunTest, AFolderTheTaskCannotCarryIsReportedWithoutATask) {
 }
 
 TEST_F(ElevatedRunTest, TheShellsRunasStartsItAndItWritesAndDeletesTheEntry) {
-    const std::wstring command = MapCommand(L"G", cyrillic_);
-    EXPECT_EQ(RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH), SetEntryArguments(L"G", command),
-                          WaitBlocking),
+    const std::wstring& letter = *first_;
+    const std::wstring korvane = BuiltFile(KORVANE_EXE_PATH);
+    const std::wstring command = MapCommand(letter, cyrillic_);
+    EXPECT_EQ(RunElevated(nullptr, korvane, SetEntryArguments(letter, command), WaitBlocking),
               ElevationOutcome::Succeeded);
-    EXPECT_EQ(ReadRunValue(L"G"), command);
+    EXPECT_EQ(ReadRunValue(letter), command);
 
-    const std::wstring chinese = MapCommand(L"G", chinese_);
-    EXPECT_EQ(RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH), SetEntryArguments(L"G", chinese),
-                          WaitBlocking),
+    const std::wstring chinese = MapCommand(letter, chinese_);
+    EXPECT_EQ(RunElevated(nullptr, korvane, SetEntryArguments(letter, chinese), WaitBlocking),
               ElevationOutcome::Succeeded);
-    EXPECT_EQ(ReadRunValue(L"G"), chinese) << "replaced";
+    EXPECT_EQ(ReadRunValue(letter), chinese) << "replaced";
 
-    EXPECT_EQ(
-        RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH), DeleteEntryArguments(L"G"), WaitBlocking),
-        ElevationOutcome::Succeeded);
-    EXPECT_EQ(ReadRunValue(L"G"), L"(none)");
-    EXPECT_EQ(
-        RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH), DeleteEntryArguments(L"G"), WaitBlocking),
-        ElevationOutcome::Succeeded)
+    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter), WaitBlocking),
+              ElevationOutcome::Succeeded);
+    EXPECT_EQ(ReadRunValue(letter), L"(none)");
+    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter), WaitBlocking),
+              ElevationOutcome::Succeeded)
         << "nothing to delete is no failure";
 }
 
 // The elevated run may belong to another logon session, with other drives:
 // it takes the map command of any full folder path without looking for the
-// folder, the user's session having checked it.
+// folder, the user's session having checked it. The folders the parser
+// takes (tests/core) are carried out as the elevated run carries them out;
+// one on a letter this session lacks goes through the shell's runas too.
 TEST_F(ElevatedRunTest, AFullFolderPathIsTakenWhetherOrNotTheElevatedRunSeesIt) {
-    ASSERT_FALSE((GetLogicalDrives() >> (L'Q' - L'A')) & 1u) << "Q: must be absent here";
+    const std::wstring& letter = *first_;
+    const std::wstring& absent = *second_;  // no drive here, as the test owns it
+    const std::wstring onAbsentLetter = MapCommand(letter, absent + L":\\Shared Work");
+    EXPECT_EQ(RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH),
+                          SetEntryArguments(letter, onAbsentLetter), WaitBlocking),
+              ElevationOutcome::Succeeded);
+    EXPECT_EQ(ReadRunValue(letter), onAbsentLetter);
+
     const std::wstring longShare = L"\\\\server\\share\\";
-    const std::wstring longest =
+    std::vector<std::wstring> folders = korvane::testing::AcceptedRequestFolders(absent);
+    folders.push_back(
         longShare +
-        std::wstring(kMaxStartupCommandLength - MapCommand(L"G", longShare).size(), L'x');
-    for (const std::wstring& folder : {
-             std::wstring(L"Q:\\Shared Work"),
-             std::wstring(L"\\\\server\\share\\folder"),
-             std::wstring(L"\\\\fileserver\\Общая папка"),
-             folder_ + L"\\missing",
-             longest,
-         }) {
-        const std::wstring command = MapCommand(L"G", folder);
-        EXPECT_EQ(RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH),
-                              SetEntryArguments(L"G", command), WaitBlocking),
-                  ElevationOutcome::Succeeded)
+        std::wstring(kMaxStartupCommandLength - MapCommand(letter, longShare).size(), L'x'));
+    folders.push_back(folder_ + L"\\missing");
+    for (const std::wstring& folder : folders) {
+        const std::wstring command = MapCommand(letter, folder);
+        Win32Registry registry;
+        EXPECT_EQ(RunStartupRequest(SetEntryArguments(letter, command), registry), kRequestDone)
             << ::testing::PrintToString(folder);
-        EXPECT_EQ(ReadRunValue(L"G"), command);
+        EXPECT_EQ(ReadRunValue(letter), command);
     }
 }
 
-// Refused by the elevated side itself; the program started with any of these
-// shows its window instead (tests/arguments).
-TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
-    PutRunValue(L"H", L"subst H: C:\\before");
-    const std::wstring set(kSetStartupEntryVerb);
-    const std::wstring del(kDeleteStartupEntryVerb);
-    const std::wstring flag(kForAdministratorsFlag);
-    const struct {
-        const char* why;
-        std::vector<std::wstring> arguments;
-    } cases[] = {
-        {"another program", {set, L"H", L"calc.exe"}},
-        {"a command for another letter", {set, L"H", MapCommand(L"G", folder_)}},
-        {"a second command after &", {set, L"H", L"subst H: C:\\windows & calc"}},
-        {"quotes closed early", {set, L"H", L"subst H: \"C:\\windows\" & calc \""}},
-        {"a path with ..", {set, L"H", MapCommand(L"H", cyrillic_ + L"\\..")}},
-        {"a relative path", {set, L"H", L"subst H: windows"}},
-        {"a drive-relative path", {set, L"H", L"subst H: C:windows"}},
-        {"a trailing backslash", {set, L"H", L"subst H: C:\\windows\\"}},
-        {"quotes round a path without a space", {set, L"H", L"subst H: \"C:\\windows\""}},
-        {"a path the system completes otherwise", {set, L"H", L"subst H: C:\\windows."}},
-        {"a device name", {set, L"H", L"subst H: C:\\windows\\con"}},
-        {"the long-path form", {set, L"H", L"subst H: \\\\?\\C:\\windows"}},
-        {"a device path", {set, L"H", L"subst H: \\\\.\\C:\\windows"}},
-        {"a server without a share", {set, L"H", L"subst H: \\\\server"}},
-        {"a share with a trailing backslash", {set, L"H", L"subst H: \\\\server\\share\\"}},
-        {"a share above itself", {set, L"H", L"subst H: \\\\server\\share\\.."}},
-        {"too long to run at log-on",
-         {set, L"H", L"subst H: \\\\server\\share\\" + std::wstring(250, L'x')}},
-        {"another letter", {set, L"H", L"subst G: C:\\windows"}},
-        {"a two-letter name", {set, L"HH", L"subst HH: C:\\windows"}},
-        {"an extra argument", {set, L"H", L"subst H: C:\\windows", L"extra"}},
-        {"an extra argument to delete", {del, L"H", L"extra"}},
-        {"a name outside the table", {del, L"A"}},
-        {"another verb", {L"/delete", L"H"}},
-        {"for administrators, another program", {set, L"H", L"calc.exe", flag}},
-        {"for administrators, a second command", {set, L"H", L"subst H: C:\\w & calc", flag}},
-        {"for administrators, a path with ..", {set, L"H", L"subst H: C:\\w\\..", flag}},
-        {"for administrators twice", {set, L"H", L"subst H: C:\\windows", flag, flag}},
-        {"for administrators twice to delete", {del, L"H", flag, flag}},
-        {"for administrators first", {flag, del, L"H"}},
-        {"for administrators before the command", {set, L"H", flag, L"subst H: C:\\windows"}},
-        {"for administrators in capitals", {del, L"H", L"/FOR-ADMINISTRATORS"}},
-        {"for administrators and more", {del, L"H", flag, L"extra"}},
-        {"for administrators alone", {flag}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_FALSE(StartupRequestOf(c.arguments)) << c.why;
-        Win32Registry registry;
-        EXPECT_EQ(RunStartupRequest(c.arguments, registry), kRequestRefused) << c.why;
-        EXPECT_EQ(ReadRunValue(L"H"), L"subst H: C:\\before") << c.why;
-        EXPECT_FALSE(ProgramTaskExists(L"H")) << c.why;
-        EXPECT_FALSE(ProgramTaskExists(L"G")) << c.why;
+// HKEY_LOCAL_MACHINE of this process redirected to a scratch key of the
+// test's, holding an empty Run key: what the program's own code, called in
+// this process, writes there reaches no entry of anyone's, whatever name it
+// writes. Put back, and the scratch key removed, when it goes.
+class RedirectedLocalMachine {
+  public:
+    RedirectedLocalMachine() {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kScratch);
+        unique_hkey scratch;
+        unique_hkey run;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, scratch.put(), nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegCreateKeyExW(scratch.get(), std::wstring(RunKeyPath).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, run.put(), nullptr),
+                  ERROR_SUCCESS);
+        redirected_ = scratch && run &&
+                      RegOverridePredefKey(HKEY_LOCAL_MACHINE, scratch.get()) == ERROR_SUCCESS;
+        EXPECT_TRUE(redirected_) << "HKEY_LOCAL_MACHINE could not be redirected";
     }
+    ~RedirectedLocalMachine() {
+        if (redirected_) {
+            EXPECT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr), ERROR_SUCCESS);
+        }
+        RegDeleteTreeW(HKEY_CURRENT_USER, kScratch);
+        RegDeleteKeyW(HKEY_CURRENT_USER, kParent);  // only when nothing else is in it
+    }
+    RedirectedLocalMachine(const RedirectedLocalMachine&) = delete;
+    RedirectedLocalMachine& operator=(const RedirectedLocalMachine&) = delete;
+    bool Redirected() const { return redirected_; }
+
+    // The names of the values in the redirected Run key.
+    static std::vector<std::wstring> RunValueNames() {
+        Win32Registry registry;
+        registry.SetRootKey(RootKey::LocalMachine);
+        registry.OpenKey(RunKeyPath, false, KeyAccess::Read);
+        return registry.GetValueNames();
+    }
+
+  private:
+    static constexpr wchar_t kParent[] = L"Software\\Korvane Tests";
+    static constexpr wchar_t kScratch[] = L"Software\\Korvane Tests\\Local machine";
+    bool redirected_ = false;
+};
+
+// Refused by the elevated side itself; the program started with any of these
+// shows its window instead (tests/arguments). The forms are the parser's own
+// table (tests/core), and those that only the system's completion of a path
+// tells apart.
+TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
+    const std::wstring& letter = *first_;
+    const std::wstring& other = *second_;
+    const std::wstring before = MapCommand(letter, L"C:\\before");
+    std::vector<korvane::testing::RequestForm> forms =
+        korvane::testing::RefusedRequestForms(letter, other);
+    const std::wstring set(kSetStartupEntryVerb);
+    forms.push_back({"a device name", {set, letter, MapCommand(letter, L"C:\\windows\\con")}});
+    {
+        const RedirectedLocalMachine machine;
+        ASSERT_TRUE(machine.Redirected());
+        ASSERT_NO_FATAL_FAILURE(PutRunValue(letter, before));
+        for (const auto& form : forms) {
+            EXPECT_FALSE(StartupRequestOf(form.arguments)) << form.why;
+            Win32Registry registry;
+            EXPECT_EQ(RunStartupRequest(form.arguments, registry), kRequestRefused) << form.why;
+            EXPECT_EQ(RedirectedLocalMachine::RunValueNames(), std::vector<std::wstring>{letter})
+                << form.why;
+            EXPECT_EQ(ReadRunValue(letter), before) << form.why;
+        }
+    }
+    EXPECT_EQ(RunValue(letter), std::nullopt) << "the entry went to the real key";
+    EXPECT_FALSE(ProgramTaskExists(letter));
+    EXPECT_FALSE(ProgramTaskExists(other));
     EXPECT_TRUE(ReadSubstLog().empty()) << "no subst for a refused request";
 }
 
@@ -475,21 +420,20 @@ TEST_F(ElevatedRunTest, AnElevatedRunEndingWithAnotherCodeFailed) {
               ElevationOutcome::Succeeded);
 }
 
+// The lock refuses every change of the key: only where the key is the tests' own.
 TEST_F(ElevatedRunTest, AKeyThatRefusesEvenTheElevatedRunIsAFailure) {
+    KORVANE_REQUIRE_THROWAWAY_ENVIRONMENT();
+    const std::wstring& alone = *second_;
     korvane::testing::RunKeyLock lock;
     ASSERT_TRUE(korvane::testing::RunKeyLock::Refuses());
-    EXPECT_EQ(RunKorvane(SetEntryArguments(L"G", MapCommand(L"G", folder_))),
+    EXPECT_EQ(RunKorvane(SetEntryArguments(alone, MapCommand(alone, folder_))),
               static_cast<DWORD>(kRequestFailed));
     // For the administrators too: without the entry, no task and no drive.
-    const OwnedLetter owned;
-    if (owned.empty()) {
-        GTEST_SKIP() << owned.WhyNone();
-    }
-    const std::wstring& letter = *owned;
+    const std::wstring& letter = *first_;
     EXPECT_EQ(RunKorvane(SetEntryArguments(letter, MapCommand(letter, folder_), true)),
               static_cast<DWORD>(kRequestFailed));
     lock.Lift();
-    EXPECT_EQ(ReadRunValue(L"G"), L"(none)");
+    EXPECT_EQ(ReadRunValue(alone), L"(none)");
     EXPECT_EQ(ReadRunValue(letter), L"(none)");
     EXPECT_FALSE(ProgramTaskExists(letter));
     EXPECT_FALSE(LetterDefined(letter));
@@ -517,7 +461,7 @@ TEST_F(ElevatedRunTest, TheLogOnTaskFollowsTheEntryOnEveryPath) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const OwnedLetter owned;
+        const OwnedLetter owned(folder_);
         if (owned.empty()) {
             GTEST_SKIP() << owned.WhyNone();
         }
@@ -551,7 +495,7 @@ TEST_F(ElevatedRunTest, ATaskThatCannotBeDeletedIsReported) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const OwnedLetter owned;
+        const OwnedLetter owned(folder_);
         if (owned.empty()) {
             GTEST_SKIP() << owned.WhyNone();
         }
@@ -571,13 +515,10 @@ TEST_F(ElevatedRunTest, ATaskThatCannotBeDeletedIsReported) {
 
 // The folder \Korvane goes with the last task in it, and only then.
 TEST_F(ElevatedRunTest, TheTaskFolderGoesWithItsLastTask) {
-    const OwnedLetter first;
-    const OwnedLetter second(*first);
-    if (first.empty() || second.empty()) {
-        GTEST_SKIP() << (first.empty() ? first : second).WhyNone();
-    }
+    const std::wstring& first = *first_;
+    const std::wstring& second = *second_;
     // Nothing to delete for the letter: an empty folder left from before goes.
-    EXPECT_NE(DeleteProgramTask(*first), TaskRemoval::Failed);
+    EXPECT_NE(DeleteProgramTask(first), TaskRemoval::Failed);
     if (ProgramFolderExists()) {
         std::error_code unread;
         ASSERT_FALSE(std::filesystem::is_empty(
@@ -585,45 +526,26 @@ TEST_F(ElevatedRunTest, TheTaskFolderGoesWithItsLastTask) {
             << "the empty folder stays";
         GTEST_SKIP() << "\\Korvane holds tasks of the user's: its going cannot be seen";
     }
-    for (const std::wstring& letter : {*first, *second}) {
+    for (const std::wstring& letter : {first, second}) {
         EXPECT_EQ(RunKorvane(SetEntryArguments(letter, MapCommand(letter, cyrillic_), true)),
                   static_cast<DWORD>(kRequestDone));
     }
     EXPECT_TRUE(ProgramFolderExists());
 
-    EXPECT_EQ(RunKorvane(DeleteEntryArguments(*first)), static_cast<DWORD>(kRequestDone));
-    EXPECT_FALSE(ProgramTaskExists(*first));
-    EXPECT_TRUE(ProgramTaskExists(*second));
+    EXPECT_EQ(RunKorvane(DeleteEntryArguments(first)), static_cast<DWORD>(kRequestDone));
+    EXPECT_FALSE(ProgramTaskExists(first));
+    EXPECT_TRUE(ProgramTaskExists(second));
     EXPECT_TRUE(ProgramFolderExists()) << "it still holds a task";
 
-    EXPECT_EQ(RunKorvane(DeleteEntryArguments(*second, true)), static_cast<DWORD>(kRequestDone));
-    EXPECT_FALSE(ProgramTaskExists(*second));
+    EXPECT_EQ(RunKorvane(DeleteEntryArguments(second, true)), static_cast<DWORD>(kRequestDone));
+    EXPECT_FALSE(ProgramTaskExists(second));
     EXPECT_FALSE(ProgramFolderExists());
 }
-
-// A folder made for the test and removed with everything in it when it ends.
-class ScratchStore {
-  public:
-    ScratchStore() {
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-    }
-    ~ScratchStore() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    ScratchStore(const ScratchStore&) = delete;
-    ScratchStore& operator=(const ScratchStore&) = delete;
-    std::wstring Path() const { return root_.wstring(); }
-
-  private:
-    std::filesystem::path root_ = std::filesystem::path(TempFolder()) / L"korvane task store";
-};
 
 // Without the Task Scheduler, the store on disk tells whether a drive's task
 // is left: no file, nothing to say; a file, a task that could not be deleted.
 TEST(TaskStoreTest, TheStoreOnDiskTellsWhetherATaskIsLeft) {
-    const ScratchStore store;
+    const ScratchFolder store(std::filesystem::path(TempFolder()) / L"korvane task store");
     const std::filesystem::path folder = std::filesystem::path(store.Path()) / kTaskFolderName;
     EXPECT_EQ(TaskInStore(store.Path(), L"K"), TaskRemoval::Absent) << "no folder";
     std::filesystem::create_directories(folder / L"L");
@@ -787,31 +709,33 @@ TEST(CommandLineRoundTripTest, EveryArgumentComesBackIntact) {
 }
 
 // A line the start takes for the program's name alone is one the system's
-// parser splits into that name only.
+// parser splits into that name only; and the lines that surely are the name
+// alone are taken for it, or the parser would be loaded at every start.
 TEST(CommandLineRoundTripTest, ALineTakenForTheNameAloneHasNoArgumentsForTheParserEither) {
-    const std::wstring lines[] = {
-        L"korvane.exe",
-        L"korvane.exe \t ",
-        L"\"C:\\Program Files\\Korvane\\korvane.exe\"",
-        L"\"C:\\Program Files\\Korvane\\korvane.exe\" ",
-        L"C:\\Program Files\\Korvane\\korvane.exe",
-        L"\"korvane.exe\" /delete-startup-entry G",
-        L"\"korvane.exe\"x",
-        L"korvane.exe \"\"",
-        L"\"korvane.exe",
-        L"kor\"vane\".exe /x",
-        L"",
+    const struct {
+        std::wstring line;
+        bool nameAlone;
+    } cases[] = {
+        {L"korvane.exe", true},
+        {L"korvane.exe \t ", true},
+        {L"\"C:\\Program Files\\Korvane\\korvane.exe\"", true},
+        {L"\"C:\\Program Files\\Korvane\\korvane.exe\" ", true},
+        {L"C:\\Program Files\\Korvane\\korvane.exe", false},
+        {L"\"korvane.exe\" /delete-startup-entry G", false},
+        {L"\"korvane.exe\"x", false},
+        {L"korvane.exe \"\"", false},
+        {L"\"korvane.exe", false},
+        {L"kor\"vane\".exe /x", false},
+        {L"", true},  // the parser gives the program's own path alone
     };
-    for (const std::wstring& line : lines) {
+    for (const auto& c : cases) {
         int count = 0;
-        wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);
+        wchar_t** parsed = CommandLineToArgvW(c.line.c_str(), &count);
         ASSERT_NE(parsed, nullptr);
         LocalFree(parsed);
-        if (!MayHoldArguments(line)) {
-            EXPECT_EQ(count, 1) << ::testing::PrintToString(line);
-        }
-        if (count > 1) {
-            EXPECT_TRUE(MayHoldArguments(line)) << ::testing::PrintToString(line);
+        EXPECT_EQ(MayHoldArguments(c.line), !c.nameAlone) << ::testing::PrintToString(c.line);
+        if (c.nameAlone) {
+            EXPECT_EQ(count, 1) << ::testing::PrintToString(c.line);
         }
     }
 }
@@ -902,10 +826,6 @@ TEST(ReachablePathTest, AProgramIsStartedByItsOwnFullPath) {
 // A substituted drive stands for a folder on a drive or on a network share,
 // as the system reports its target; letter case and a trailing backslash aside.
 TEST(DriveStandsForTest, ADrivesTargetIsReadForLocalAndNetworkFolders) {
-    const std::vector<std::wstring> free = FreeNames(InstalledLetters(GetLogicalDrives()));
-    ASSERT_FALSE(free.empty());
-    const std::wstring letter = free.back();
-    const std::wstring drive = letter + L":";
     const struct {
         std::wstring target;
         std::wstring folder;
@@ -923,13 +843,14 @@ TEST(DriveStandsForTest, ADrivesTargetIsReadForLocalAndNetworkFolders) {
         {L"\\Device\\Null", L"C:\\Folder", false},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, drive.c_str(), c.target.c_str()));
-        EXPECT_EQ(DriveStandsFor(letter, c.folder), c.standsFor)
+        const TestDrive drive(c.target);
+        ASSERT_NE(drive.Letter(), 0);
+        EXPECT_EQ(DriveStandsFor(drive.Name(), c.folder), c.standsFor)
             << ::testing::PrintToString(c.target) << " " << ::testing::PrintToString(c.folder);
-        DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
     }
-    EXPECT_FALSE((GetLogicalDrives() >> (letter[0] - L'A')) & 1u);
-    EXPECT_FALSE(DriveStandsFor(letter, L"\\\\server\\share\\Folder")) << "no drive";
+    const wchar_t free = korvane::testing::FreeLetter();
+    ASSERT_NE(free, 0);
+    EXPECT_FALSE(DriveStandsFor(std::wstring{free}, L"\\\\server\\share\\Folder")) << "no drive";
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
+// Commands started as the program starts subst, on letters the tests found
+// free; whatever drive or subst a test leaves goes when it ends.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -14,10 +16,17 @@
 #include "core/drive_names.h"
 #include "platform/drives.h"
 #include "platform/handles.h"
+#include "test_guards.h"
 #include "tests/platform/built_files.h"
 
 using namespace korvane;
 
+using korvane::testing::DescendantsEnded;
+using korvane::testing::DrivesForFolder;
+using korvane::testing::FreeLetter;
+using korvane::testing::RunningDescendants;
+using korvane::testing::ScopedEnvironmentVariable;
+using korvane::testing::ScratchFolder;
 using korvane::testing::TempFolder;
 
 namespace {
@@ -46,14 +55,15 @@ TEST(ProcessTest, SubstIsTakenFromTheSystemFolder) {
 }
 
 TEST(ProcessTest, MapAndUnmapCommandsChangeTheLogicalDrives) {
-    const std::vector<std::wstring> free = FreeNames(InstalledLetters(LogicalDriveMask()));
-    ASSERT_FALSE(free.empty());
-    const std::wstring letter = free.back();
-    const std::wstring folder = TempFolder() + L"korvane process test";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring log = TempFolder() + L"korvane-subst-process-test.log";
-    DeleteFileW(log.c_str());
-    SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", log.c_str());
+    const std::wstring letter{FreeLetter()};
+    ASSERT_NE(letter[0], 0);
+    const ScratchFolder scratch(TempFolder() + L"korvane process test");
+    const ScratchFolder logs(TempFolder() + L"korvane process test log");
+    const std::wstring folder = scratch.Path();
+    const std::wstring log = logs.Path() + L"\\subst.log";
+    const ScopedEnvironmentVariable logNamed(L"KORVANE_SUBST_LOG", log);
+    const DrivesForFolder drives(letter[0], folder);
+    const DescendantsEnded started;
 
     RunCommand(MapCommand(letter, folder));
     EXPECT_TRUE(WaitFor([&] { return DrivePresent(letter); }));
@@ -73,9 +83,6 @@ TEST(ProcessTest, MapAndUnmapCommandsChangeTheLogicalDrives) {
     const std::string narrowFolder(folder.begin(), folder.end());
     EXPECT_EQ(recorded, "subst " + narrowLetter + ": \"" + narrowFolder + "\"\nsubst " +
                             narrowLetter + ": /D\n");
-    SetEnvironmentVariableW(L"KORVANE_SUBST_LOG", nullptr);
-    DeleteFileW(log.c_str());
-    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
@@ -85,13 +92,14 @@ namespace {
 // A mapping made and awaited: subst's exit code, and the drive then standing
 // for exactly that folder; a taken letter is refused and changes nothing.
 TEST(ProcessTest, AnAwaitedMapCommandTellsWhetherTheDriveStandsForTheFolder) {
-    const std::vector<std::wstring> free = FreeNames(InstalledLetters(LogicalDriveMask()));
-    ASSERT_GE(free.size(), 1u);
-    const std::wstring letter = free.back();
-    const std::wstring folder = TempFolder() + L"korvane awaited";
-    const std::wstring other = TempFolder() + L"korvane other";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    CreateDirectoryW(other.c_str(), nullptr);
+    const std::wstring letter{FreeLetter()};
+    ASSERT_NE(letter[0], 0);
+    const ScratchFolder scratch(TempFolder() + L"korvane awaited");
+    const ScratchFolder scratchOther(TempFolder() + L"korvane other");
+    const std::wstring folder = scratch.Path();
+    const std::wstring other = scratchOther.Path();
+    const DrivesForFolder drives(letter[0], folder);
+    const DrivesForFolder drivesOfOther(letter[0], other);
     const auto limit = std::chrono::seconds(30);
 
     EXPECT_FALSE(DriveStandsFor(letter, folder)) << "not mapped yet";
@@ -108,24 +116,6 @@ TEST(ProcessTest, AnAwaitedMapCommandTellsWhetherTheDriveStandsForTheFolder) {
     EXPECT_EQ(RunCommandAndWait(UnmapCommand(letter), limit, WaitBlocking), 0u);
     EXPECT_FALSE(DriveStandsFor(letter, folder));
     EXPECT_FALSE(DrivePresent(letter));
-    RemoveDirectoryW(other.c_str());
-    RemoveDirectoryW(folder.c_str());
-}
-
-}  // namespace
-
-namespace {
-
-int RunningSubstProcesses() {
-    const unique_file snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    int count = 0;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
-         more = Process32NextW(snapshot.get(), &entry)) {
-        count += _wcsicmp(entry.szExeFile, L"subst.exe") == 0;
-    }
-    return count;
 }
 
 }  // namespace
@@ -133,23 +123,24 @@ int RunningSubstProcesses() {
 // A command that does not end in time is stopped before the caller goes on:
 // it cannot change anything after it has been judged failed.
 TEST(ProcessTest, ACommandThatRunsOutOfTimeIsStopped) {
-    const std::vector<std::wstring> free = FreeNames(InstalledLetters(LogicalDriveMask()));
-    ASSERT_GE(free.size(), 1u);
-    const std::wstring letter = free.back();
-    const std::wstring folder = TempFolder() + L"korvane slow";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    ASSERT_EQ(RunningSubstProcesses(), 0);
+    const std::wstring letter{FreeLetter()};
+    ASSERT_NE(letter[0], 0);
+    const ScratchFolder scratch(TempFolder() + L"korvane slow");
+    const std::wstring folder = scratch.Path();
+    const DrivesForFolder drives(letter[0], folder);
+    const DescendantsEnded started;  // a subst the product failed to stop
 
-    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", L"hang");
-    const auto exitCode =
-        RunCommandAndWait(MapCommand(letter, folder), std::chrono::seconds(3), WaitBlocking);
-    SetEnvironmentVariableW(L"KORVANE_SUBST_AFTER_MAPPING", nullptr);
+    std::optional<DWORD> exitCode;
+    {
+        const ScopedEnvironmentVariable hang(L"KORVANE_SUBST_AFTER_MAPPING", L"hang");
+        exitCode =
+            RunCommandAndWait(MapCommand(letter, folder), std::chrono::seconds(3), WaitBlocking);
+    }
     EXPECT_FALSE(exitCode) << "ran out of time";
-    EXPECT_EQ(RunningSubstProcesses(), 0) << "left running";
+    EXPECT_TRUE(RunningDescendants(L"subst.exe").empty()) << "left running";
 
     if (DrivePresent(letter)) {  // mapped before it was stopped
         RunCommandAndWait(UnmapCommand(letter), std::chrono::seconds(30), WaitBlocking);
     }
     EXPECT_FALSE(DrivePresent(letter));
-    RemoveDirectoryW(folder.c_str());
 }

@@ -5,58 +5,14 @@
 #include <string>
 
 #include "platform/drives.h"
+#include "test_guards.h"
 
 using namespace korvane;
 
+using korvane::testing::FreeLetter;
+using korvane::testing::TestDrive;
+
 namespace {
-
-bool LetterInUse(wchar_t letter) {
-    wchar_t target[MAX_PATH];
-    const wchar_t device[] = {letter, L':', L'\0'};
-    return ((GetLogicalDrives() >> (letter - L'A')) & 1u) ||
-           QueryDosDeviceW(device, target, MAX_PATH) != 0;
-}
-
-// A drive of a letter free when it is made, standing for a device target in
-// the object manager's form ("\??\C:\Folder"), as subst records one. Only
-// that very definition is removed again, also when a test fails; a letter
-// that existed is never touched.
-class TestDrive {
-  public:
-    explicit TestDrive(std::wstring target) : target_(std::move(target)) {
-        // Letters in the middle: the other tests take the last free ones.
-        for (wchar_t letter = L'K'; letter <= L'Y'; ++letter) {
-            if (letter != L'Q' && !LetterInUse(letter)) {
-                const std::wstring device{letter, L':'};
-                if (DefineDosDeviceW(kFlags, device.c_str(), target_.c_str())) {
-                    letter_ = letter;
-                }
-                break;
-            }
-        }
-    }
-    ~TestDrive() {
-        if (!letter_) {
-            return;
-        }
-        const std::wstring device{letter_, L':'};
-        EXPECT_TRUE(DefineDosDeviceW(kFlags | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
-                                     device.c_str(), target_.c_str()));
-        EXPECT_FALSE(LetterInUse(letter_)) << "drive left behind";
-    }
-    TestDrive(const TestDrive&) = delete;
-    TestDrive& operator=(const TestDrive&) = delete;
-
-    // 0 when no letter was free or the drive could not be made.
-    wchar_t Letter() const { return letter_; }
-    // "X:" followed by the rest ("\\sub", "\\", "").
-    std::wstring Path(const std::wstring& rest) const { return std::wstring{letter_, L':'} + rest; }
-
-  private:
-    static constexpr DWORD kFlags = DDD_RAW_TARGET_PATH | DDD_NO_BROADCAST_SYSTEM;
-    std::wstring target_;
-    wchar_t letter_ = 0;
-};
 
 // Wine has no network provider, so a mapped network drive (read through
 // WNetGetConnectionW) cannot be made here; the core's table covers it. A
@@ -113,14 +69,11 @@ TEST(ReachableFolderTest, OtherFoldersStayAsTheyAre) {
     EXPECT_EQ(ReachableFolderOf(L"C:\\"), L"C:\\");
     EXPECT_FALSE(FolderOrShareOfDrive(L'C'));
     EXPECT_EQ(ReachableFolderOf(L"\\\\server\\share\\Folder"), L"\\\\server\\share\\Folder");
-    for (wchar_t letter = L'K'; letter <= L'Y'; ++letter) {
-        if (!LetterInUse(letter)) {
-            const std::wstring folder = std::wstring{letter, L':', L'\\'} + L"Work";
-            EXPECT_FALSE(FolderOrShareOfDrive(letter));
-            EXPECT_EQ(ReachableFolderOf(folder), folder);
-            break;
-        }
-    }
+    const wchar_t letter = FreeLetter();
+    ASSERT_NE(letter, 0);
+    const std::wstring folder = std::wstring{letter, L':', L'\\'} + L"Work";
+    EXPECT_FALSE(FolderOrShareOfDrive(letter));
+    EXPECT_EQ(ReachableFolderOf(folder), folder);
 }
 
 }  // namespace

@@ -1,35 +1,28 @@
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "core/commands.h"
 #include "core/drive_names.h"
 #include "run_key_lock.h"
+#include "saved_run_key.h"
 
 using namespace korvane;
 
+using korvane::testing::SavedRunKey;
+
 namespace {
 
-// Works on the prefix's real Run key; every value a test writes is removed
-// again, and values of other programs are left alone.
+// Works on the real Run key, whose listing must hold the test's values alone:
+// only where the key is the tests' own. What was there comes back at the end.
 class RunKeyTest : public ::testing::Test {
   protected:
-    void SetUp() override { RemoveOwnValues(); }
-    void TearDown() override { RemoveOwnValues(); }
-
-    static void RemoveOwnValues() {
-        unique_hkey key;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, nullptr,
-                                  0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
-                  ERROR_SUCCESS);
-        for (const wchar_t* name : kForeignNames) {
-            RegDeleteValueW(key.get(), name);
-        }
-        for (std::wstring_view name : DriveNameTable) {
-            RegDeleteValueW(key.get(), std::wstring(name).c_str());
-        }
+    void SetUp() override {
+        KORVANE_REQUIRE_THROWAWAY_ENVIRONMENT();
+        saved_.emplace(std::vector<std::wstring>{L"XY", L"KorvaneTestApp"});
     }
 
     // Writes raw bytes of any type, as another program might.
@@ -78,8 +71,7 @@ class RunKeyTest : public ::testing::Test {
         return lines;
     }
 
-    static constexpr const wchar_t* kForeignNames[] = {L"A", L"B", L"x", L"XY", L"KorvaneTestApp"};
-
+    std::optional<SavedRunKey> saved_;
     Win32Registry registry;
     StartupStore store{registry};
 };
@@ -202,15 +194,22 @@ TEST_F(RunKeyTest, EmptyAndSizeZeroValuesReadAsEmptyAndAreSkipped) {
 TEST_F(RunKeyTest, AMarkThatTurnedTheEntryOffIsReadAndGoesWithIt) {
     const std::wstring approved(StartupApprovedKeyPath);
     unique_hkey marks;
+    DWORD disposition = 0;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, approved.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, marks.put(), nullptr),
+                              nullptr, marks.put(), &disposition),
               ERROR_SUCCESS);
+    // A key the test made goes again (the mark itself is the fixture's).
+    struct KeyGone {
+        const std::wstring& path;
+        bool made;
+        ~KeyGone() {
+            if (made) {
+                RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+            }
+        }
+    } keyGone{approved, disposition == REG_CREATED_NEW_KEY};
     const BYTE off[12] = {3, 0, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x01};
     ASSERT_EQ(RegSetValueExW(marks.get(), L"V", 0, REG_BINARY, off, sizeof off), ERROR_SUCCESS);
-    struct MarkGone {
-        HKEY key;
-        ~MarkGone() { RegDeleteValueW(key, L"V"); }
-    } markGone{marks.get()};
     PutString(L"V", L"subst V: C:\\v");
 
     registry.SetRootKey(RootKey::LocalMachine);
@@ -248,8 +247,11 @@ TEST_F(RunKeyTest, WithoutAnOpenKeyTheAccessorBehavesAsDocumented) {
 namespace {
 
 // A standard user's key: a write or delete is refused, and the refusal is
-// told apart from other failures so an administrator can be asked.
+// told apart from other failures so an administrator can be asked. The lock
+// refuses every change of the key: only where the key is the tests' own.
 TEST(RunKeyRightsTest, RefusalsForWantOfRightsAreMarkedAsSuch) {
+    KORVANE_REQUIRE_THROWAWAY_ENVIRONMENT();
+    const SavedRunKey saved;  // Q goes again whatever happens
     {
         unique_hkey key;
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, nullptr,
@@ -296,10 +298,15 @@ TEST(RunKeyRightsTest, RefusalsForWantOfRightsAreMarkedAsSuch) {
 namespace {
 
 // The subkeys of a key of the test's own under HKCU, names up to the longest
-// a key may have; removed again at the end.
+// a key may have; removed again at the end, and one a killed run left first.
 TEST(RegistryKeyNamesTest, GivesEverySubkeyNameWhole) {
     const std::wstring parent = L"Software\\Korvane Key Names Test";
-    RegDeleteTreeW(HKEY_CURRENT_USER, parent.c_str());
+    struct TreeGone {
+        const std::wstring& path;
+        explicit TreeGone(const std::wstring& p) : path(p) { Remove(); }
+        ~TreeGone() { Remove(); }
+        void Remove() const { RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()); }
+    } treeGone(parent);
     std::vector<std::wstring> made = {L"Q", L"Фото и музыка", std::wstring(255, L'k')};
     for (const std::wstring& name : made) {
         unique_hkey key;
@@ -318,7 +325,6 @@ TEST(RegistryKeyNamesTest, GivesEverySubkeyNameWhole) {
     ASSERT_TRUE(registry.OpenKey(parent + L"\\Q", false, KeyAccess::Read));
     EXPECT_TRUE(registry.GetKeyNames().empty()) << "a key without subkeys";
     registry.CloseKey();
-    EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, parent.c_str()), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ namespace korvane::testing {
 
 class RememberedConnectionRecord {
   public:
+    // A record of the user's for that letter is left as it is: nothing is
+    // written over it, and nothing of it goes at the end.
     explicit RememberedConnectionRecord(const std::wstring& letter)
         : key_(std::wstring(kNetwork) + L"\\" + letter) {
         unique_hkey network;
@@ -28,7 +30,12 @@ class RememberedConnectionRecord {
         EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                                   nullptr, key.put(), &disposition),
                   ERROR_SUCCESS);
-        EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY)) << "remembered already";
+        made_ = key && disposition == static_cast<DWORD>(REG_CREATED_NEW_KEY);
+        EXPECT_TRUE(made_) << "remembered already: the user's record is left alone";
+        if (!made_) {
+            madeNetwork_ = false;
+            return;
+        }
         PutText(key.get(), L"RemotePath", L"\\\\korvane-server\\share");
         PutText(key.get(), L"ProviderName", L"Microsoft Windows Network");
         PutText(key.get(), L"UserName", L"");
@@ -36,13 +43,31 @@ class RememberedConnectionRecord {
         PutNumber(key.get(), L"ConnectionType", 1);      // a disk
     }
     ~RememberedConnectionRecord() {
-        EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str()), ERROR_SUCCESS);
+        if (made_) {
+            EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str()), ERROR_SUCCESS);
+        }
         if (madeNetwork_) {
             EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, kNetwork), ERROR_SUCCESS);
         }
     }
     RememberedConnectionRecord(const RememberedConnectionRecord&) = delete;
     RememberedConnectionRecord& operator=(const RememberedConnectionRecord&) = delete;
+
+    // Whether the profile remembers any network drive, or that letter's.
+    static bool AnyRecorded() {
+        unique_hkey key;
+        DWORD subkeys = 0;
+        return RegOpenKeyExW(HKEY_CURRENT_USER, kNetwork, 0, KEY_READ, key.put()) ==
+                   ERROR_SUCCESS &&
+               RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+               subkeys > 0;
+    }
+    static bool Recorded(const std::wstring& letter) {
+        unique_hkey key;
+        return RegOpenKeyExW(HKEY_CURRENT_USER, (std::wstring(kNetwork) + L"\\" + letter).c_str(),
+                             0, KEY_READ, key.put()) == ERROR_SUCCESS;
+    }
 
   private:
     static void PutText(HKEY key, const wchar_t* name, const std::wstring& text) {
@@ -56,6 +81,7 @@ class RememberedConnectionRecord {
 
     static constexpr wchar_t kNetwork[] = L"Network";
     std::wstring key_;
+    bool made_ = false;
     bool madeNetwork_ = false;
 };
 

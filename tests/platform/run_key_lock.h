@@ -1,6 +1,10 @@
 // The Run key as a standard user meets it on Windows: readable, but every
 // change refused with "access denied". Under Wine every process is an
 // administrator, so the refusal is made real with the key's own access list.
+// The whole key refuses while it holds: a test that takes it needs the key to
+// itself (KORVANE_REQUIRE_THROWAWAY_ENVIRONMENT first). The access list it
+// replaces is recorded, so that a lock whose test was killed is lifted before
+// the next test (see saved_run_key.h).
 #pragma once
 
 #include <windows.h>
@@ -13,12 +17,14 @@
 
 #include "core/startup_store.h"
 #include "platform/handles.h"
+#include "tests/platform/saved_run_key.h"
 
 namespace korvane::testing {
 
 class RunKeyLock {
   public:
     RunKeyLock() {
+        RunKeyLockRecord::LiftStaleLock();
         original_ = Descriptor();
         EXPECT_FALSE(original_.empty()) << "the key's access list could not be read";
         Lock();
@@ -29,6 +35,10 @@ class RunKeyLock {
 
     // Read access for everyone, nothing else.
     void Lock() {
+        if (original_.empty()) {
+            return;  // nothing to put back
+        }
+        RunKeyLockRecord::Write(original_);
         PSECURITY_DESCRIPTOR readOnly = nullptr;
         ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
             L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &readOnly, nullptr));
@@ -37,8 +47,9 @@ class RunKeyLock {
     }
     // The access list the key had before.
     void Lift() {
-        if (!original_.empty()) {
-            Apply(original_.data());
+        // The record stays while the key still refuses: the next test lifts it.
+        if (!original_.empty() && Apply(original_.data())) {
+            RunKeyLockRecord::Erase();
         }
     }
 
@@ -70,11 +81,12 @@ class RunKeyLock {
         }
         return descriptor;
     }
-    static void Apply(PSECURITY_DESCRIPTOR descriptor) {
+    static bool Apply(PSECURITY_DESCRIPTOR descriptor) {
         const unique_hkey key = OpenForAccessList(READ_CONTROL | WRITE_DAC);
-        ASSERT_TRUE(key);
-        ASSERT_EQ(RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, descriptor),
-                  ERROR_SUCCESS);
+        EXPECT_TRUE(key) << "the key's access list cannot be changed";
+        const LONG rc = RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, descriptor);
+        EXPECT_EQ(rc, ERROR_SUCCESS);
+        return key && rc == ERROR_SUCCESS;
     }
 
     std::vector<BYTE> original_;
