@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "core/drive_names.h"
+#include "platform/handles.h"
+#include "tests/platform/saved_run_key.h"
 #include "ui/about_values.h"
 
 namespace {
@@ -482,7 +484,9 @@ std::vector<Expected> MainWindowElements(bool wide) {
          outOfView,
          inView | kUnavailable,
          {},
-         L"Выделите курсором мыши строку для удаления",
+         L"Удаляет диск, выбранный в списке дисков: выберите его строку щелчком мыши или "
+         L"перейдите в список клавишей Tab и выберите строку стрелками; буква диска появится в "
+         L"поле рядом с кнопкой.",
          kPress,
          L"",
          RECT{368, 136, 201, 25}},
@@ -673,6 +677,71 @@ TEST_F(ScreenReaderTest, TheMainWindowShowsEveryElementInReadingOrderInBothViews
     ExpectElements(korvane_.Main(), Children(client), MainWindowElements(false));
 }
 
+// Wine's browser and mailer settings pointed at a command while it lives;
+// what was there before is put back, or taken away again, on every path.
+class WineBrowserSettings {
+  public:
+    explicit WineBrowserSettings(const std::string& command) {
+        DWORD disposition = 0;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            key_.put(), &disposition) != ERROR_SUCCESS) {
+            return;
+        }
+        createdKey_ = disposition == REG_CREATED_NEW_KEY;
+        ready_ = true;
+        for (const wchar_t* name : kValues) {
+            Saved& saved = saved_.emplace_back();
+            DWORD size = 0;
+            if (RegQueryValueExW(key_.get(), name, nullptr, &saved.type, nullptr, &size) ==
+                ERROR_SUCCESS) {
+                saved.bytes.resize(size);
+                saved.exists = RegQueryValueExW(key_.get(), name, nullptr, &saved.type,
+                                                saved.bytes.data(), &size) == ERROR_SUCCESS;
+                saved.bytes.resize(size);
+            }
+        }
+        for (const char* name : {"Browsers", "Mailers"}) {
+            ready_ =
+                ready_ && RegSetValueExA(key_.get(), name, 0, REG_SZ,
+                                         reinterpret_cast<const BYTE*>(command.c_str()),
+                                         static_cast<DWORD>(command.size() + 1)) == ERROR_SUCCESS;
+        }
+    }
+    ~WineBrowserSettings() {
+        for (size_t index = 0; index < saved_.size(); ++index) {
+            const Saved& saved = saved_[index];
+            if (saved.exists) {
+                RegSetValueExW(key_.get(), kValues[index], 0, saved.type, saved.bytes.data(),
+                               static_cast<DWORD>(saved.bytes.size()));
+            } else {
+                RegDeleteValueW(key_.get(), kValues[index]);
+            }
+        }
+        if (createdKey_) {
+            key_.reset();
+            RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+        }
+    }
+    WineBrowserSettings(const WineBrowserSettings&) = delete;
+    WineBrowserSettings& operator=(const WineBrowserSettings&) = delete;
+
+    bool Ready() const noexcept { return ready_; }
+
+  private:
+    static constexpr wchar_t kKey[] = L"Software\\Wine\\WineBrowser";
+    static constexpr const wchar_t* kValues[] = {L"Browsers", L"Mailers"};
+    struct Saved {
+        bool exists = false;
+        DWORD type = REG_NONE;
+        std::vector<BYTE> bytes;
+    };
+
+    korvane::unique_hkey key_;
+    std::vector<Saved> saved_;
+    bool createdKey_ = false;
+    bool ready_ = false;
+};
+
 TEST_F(ScreenReaderTest, TheAboutWindowAndItsLinksAreReachedThroughDefaultActions) {
     ASSERT_EQ(Child(MainClient(), 6).DoDefaultAction(), S_OK);  // " !"
     HWND about = nullptr;
@@ -712,14 +781,12 @@ TEST_F(ScreenReaderTest, TheAboutWindowAndItsLinksAreReachedThroughDefaultAction
     std::string command = std::string("/bin/sh \"") + scriptUnix + "\"";
     HeapFree(GetProcessHeap(), 0, outputUnix);
     HeapFree(GetProcessHeap(), 0, scriptUnix);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    for (const char* name : {"Browsers", "Mailers"}) {
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                       static_cast<DWORD>(command.size() + 1));
-    }
+    const Finally removeFiles([&] {
+        DeleteFileW(output.c_str());
+        DeleteFileW(script.c_str());
+    });
+    const WineBrowserSettings settings(command);
+    ASSERT_TRUE(settings.Ready());
     const std::wstring addresses[] = {WebAddressShown() + L"/",
                                       L"mailto:" + std::wstring(korvane::ui::kMakerMailAddress)};
     for (size_t link = 0; link < 2; ++link) {
@@ -733,11 +800,6 @@ TEST_F(ScreenReaderTest, TheAboutWindowAndItsLinksAreReachedThroughDefaultAction
                                  std::istreambuf_iterator<char>()};
         EXPECT_EQ(opened, Utf8(addresses[link]));
     }
-    RegDeleteValueA(key, "Browsers");
-    RegDeleteValueA(key, "Mailers");
-    RegCloseKey(key);
-    DeleteFileW(output.c_str());
-    DeleteFileW(script.c_str());
 
     // OK's default action closes the window, as a click does.
     EXPECT_EQ(Child(client, 6).DoDefaultAction(), S_OK);
@@ -765,6 +827,14 @@ TEST_F(ScreenReaderTest, AFreeNamesDefaultActionTicksItAndTheFolderWindowOpens) 
     const std::vector<Element> elements = Children(client);
     ExpectElements(folder, elements,
                    FolderWindowElements(elements.size() > 1 ? elements[1].Value() : L""));
+    // A screen reader's "move focus here", on the object itself: «Обзор»
+    // takes the keyboard focus; nothing of it can be selected.
+    const Element browse = Child(client, 2);
+    ASSERT_EQ(browse.Name(), L"Обзор");
+    ASSERT_FALSE(browse.State() & STATE_SYSTEM_FOCUSED);
+    EXPECT_EQ(browse.object->accSelect(SELFLAG_TAKEFOCUS, ChildId(browse.id)), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return (browse.State() & STATE_SYSTEM_FOCUSED) != 0; }));
+    EXPECT_EQ(browse.object->accSelect(SELFLAG_TAKESELECTION, ChildId(browse.id)), E_INVALIDARG);
     // Cancel's default action: the window goes, the list is released.
     EXPECT_EQ(Child(client, 4).DoDefaultAction(), S_OK);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(folder); }));
@@ -892,35 +962,34 @@ void ExpectFromTheSystemAtMostOnce(const std::vector<Heard>& events, DWORD event
 }
 
 TEST_F(ScreenReaderTest, EventsTellATickAMappingAndARemovalAsTheUserMakesThem) {
+    // Korvane records and removes a real entry and drive here.
+    KORVANE_REQUIRE_THROWAWAY_ENVIRONMENT();
+    const korvane::testing::SavedRunKey runKey;
     // A folder to map, and the first free name.
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"korvane-a11y-folder";
     CreateDirectoryW(folder.c_str(), nullptr);
+    const Finally removeFolder([&] { RemoveDirectoryW(folder.c_str()); });
     const Element names = Child(MainClient(), 3);
     const Element first = Children(names).front();
     const std::wstring letter = first.Name();
     ASSERT_FALSE(RunValue(letter)) << "the Run key already has " << Utf8(letter);
+    ASSERT_FALSE(DriveExists(letter));
 
     std::vector<Heard> events;
     heard = &events;
     const HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Listen, korvane_.Id(),
                                                0, WINEVENT_OUTOFCONTEXT);
     ASSERT_TRUE(hook);
-    // Whatever happens below: nothing more heard, nothing left behind.
+    // Whatever happens below: nothing more heard, nothing left behind (the
+    // entry goes with the saved key).
     const Finally cleanup([&] {
         UnhookWinEvent(hook);
         heard = nullptr;
-        if (RunValue(letter)) {
-            HKEY key = nullptr;
-            RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &key);
-            RegDeleteValueW(key, letter.c_str());
-            RegCloseKey(key);
-        }
         if (DriveExists(letter)) {
             DefineDosDeviceW(DDD_REMOVE_DEFINITION, (letter + L":").c_str(), nullptr);
         }
-        RemoveDirectoryW(folder.c_str());
     });
 
     // The user clicks the first name's tick box, types the folder over the
@@ -962,18 +1031,20 @@ TEST_F(ScreenReaderTest, EventsTellATickAMappingAndARemovalAsTheUserMakesThem) {
     EXPECT_TRUE(HeardOne(events, EVENT_OBJECT_STATECHANGE, letter, [&](const Heard& h) {
         return h.role == ROLE_SYSTEM_CHECKBUTTON && (h.state & STATE_SYSTEM_CHECKED);
     })) << "the tick";
-    EXPECT_TRUE(HeardOne(events, EVENT_OBJECT_STATECHANGE, L"Выбор имени", has(kUnavailable)))
-        << "the list locked";
-    EXPECT_TRUE(HeardOne(events, EVENT_OBJECT_STATECHANGE, L"Выбор имени", lacks(kUnavailable)))
-        << "the list released";
+    // A windowed control's enabled state, and its coming into and going out
+    // of view, are its window's: Windows raises those events itself.
+    ExpectFromTheSystemAtMostOnce(events, EVENT_OBJECT_STATECHANGE, L"Выбор имени",
+                                  "the list locked", has(kUnavailable));
+    ExpectFromTheSystemAtMostOnce(events, EVENT_OBJECT_STATECHANGE, L"Выбор имени",
+                                  "the list released", lacks(kUnavailable));
     EXPECT_TRUE(HeardOne(events, EVENT_OBJECT_STATECHANGE, L"Дополнительная информация",
                          has(STATE_SYSTEM_EXPANDED)));
     EXPECT_TRUE(HeardOne(events, EVENT_OBJECT_STATECHANGE, L"Дополнительная информация",
                          has(STATE_SYSTEM_COLLAPSED)));
     for (const wchar_t* name : {L"Список дисков", L"Выбранный диск", L"Удалить выделенный диск"}) {
         SCOPED_TRACE(Utf8(name));
-        EXPECT_TRUE(HeardOne(events, EVENT_OBJECT_SHOW, name, lacks(kInvisible)));
-        EXPECT_TRUE(HeardOne(events, EVENT_OBJECT_HIDE, name, has(kInvisible)));
+        ExpectFromTheSystemAtMostOnce(events, EVENT_OBJECT_SHOW, name, "shown");
+        ExpectFromTheSystemAtMostOnce(events, EVENT_OBJECT_HIDE, name, "hidden");
     }
     ExpectFromTheSystemAtMostOnce(events, EVENT_OBJECT_VALUECHANGE, L"Список дисков",
                                   "the line added",
@@ -1055,23 +1126,27 @@ TEST_F(ScreenReaderTest, TheAboutWindowsLinksTakeTheFocusFromTheKeyboardAndAreHe
 // A keyboard user in the list of drives: the line with the caret is the one
 // the remove button takes, and the letter box that shows its drive is heard.
 TEST_F(ScreenReaderTest, TheLetterBoxFollowsTheCaretInTheListOfDrives) {
+    // Korvane must list the test's entries alone.
+    KORVANE_REQUIRE_THROWAWAY_ENVIRONMENT();
+    const korvane::testing::SavedRunKey runKey;  // the test's entries go with it
     const std::vector<std::wstring> names =
         korvane::FreeNames(korvane::InstalledLetters(GetLogicalDrives()));
     ASSERT_GE(names.size(), 2u);
     const std::wstring first = names[names.size() - 2];
     const std::wstring second = names.back();
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
-    for (const std::wstring& name : {first, second}) {
-        const std::wstring command = L"subst " + name + L": C:\\" + name;
-        RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &key),
+                  ERROR_SUCCESS);
+        const korvane::unique_hkey owned(key);
+        for (const std::wstring& name : {first, second}) {
+            const std::wstring command = L"subst " + name + L": C:\\" + name;
+            ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(command.c_str()),
+                                     static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+                      ERROR_SUCCESS);
+        }
     }
-    const Finally cleanup([&] {
-        RegDeleteValueW(key, first.c_str());
-        RegDeleteValueW(key, second.c_str());
-        RegCloseKey(key);
-    });
     // Started again, it lists them.
     Korvane korvane;
     ASSERT_TRUE(korvane.Main());

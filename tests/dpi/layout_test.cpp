@@ -28,9 +28,10 @@ int AtDpi(int designPixels, int dpi) {
 }
 
 // One control as the design gives it: place and size in its parent at 96 DPI
-// (a size of 0 is not checked: the control fits its text) and the character
-// height of its font. A label whose text may come out a little wider than in
-// proportion at some DPI may be that much wider.
+// (a size of 0: as large as its text in its font) and the character height
+// of its font. A label whose text may come out a little wider than in
+// proportion at some DPI may be that much wider there; at 96 DPI it has its
+// design size.
 struct Designed {
     const char* name;
     const TControl* control;
@@ -85,6 +86,28 @@ int FontHeight(HFONT font) {
     return description.lfHeight;
 }
 
+// The font a control is drawn in: its window's, or for a control without one
+// (or a window that was given none) the font its form paints it in.
+HFONT DrawnFont(const TControl& control) {
+    if (!control.IsGraphic()) {
+        if (const auto font =
+                reinterpret_cast<HFONT>(SendMessageW(control.Handle(), WM_GETFONT, 0, 0))) {
+            return font;
+        }
+    }
+    return control.Font();
+}
+
+// The size of a control's caption in its font.
+SIZE TextSize(const TControl& control) {
+    window_dc dc(control.ParentWindow());
+    selected_object selected(dc.get(), control.Font());
+    const std::wstring text = control.Caption();
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    return size;
+}
+
 // Every control where the design puts it at this DPI, in its font for it.
 void ExpectLaidOut(const std::vector<Designed>& design, int dpi) {
     for (const Designed& d : design) {
@@ -92,14 +115,18 @@ void ExpectLaidOut(const std::vector<Designed>& design, int dpi) {
         const RECT rect = RectInParent(*d.control);
         EXPECT_EQ(rect.left, AtDpi(d.bounds.left, dpi));
         EXPECT_EQ(rect.top, AtDpi(d.bounds.top, dpi));
-        if (d.mayGrowToText) {
+        if (d.bounds.width == 0) {
+            const SIZE text = TextSize(*d.control);
+            EXPECT_EQ(rect.right - rect.left, text.cx) << "as wide as its text";
+            EXPECT_EQ(rect.bottom - rect.top, text.cy) << "as high as its text";
+        } else if (d.mayGrowToText && dpi != 96) {
             EXPECT_GE(rect.right - rect.left, AtDpi(d.bounds.width, dpi));
             EXPECT_EQ(rect.bottom - rect.top, AtDpi(d.bounds.height, dpi));
-        } else if (d.bounds.width > 0) {
+        } else {
             EXPECT_EQ(rect.right - rect.left, AtDpi(d.bounds.width, dpi));
             EXPECT_EQ(rect.bottom - rect.top, AtDpi(d.bounds.height, dpi));
         }
-        EXPECT_EQ(FontHeight(d.control->Font()), AtDpi(d.fontHeight, dpi));
+        EXPECT_EQ(FontHeight(DrawnFont(*d.control)), AtDpi(d.fontHeight, dpi));
     }
 }
 
@@ -210,6 +237,23 @@ TEST_F(LayoutTest, ViewsAndClientAreaScaleWithTheDisplay) {
     EXPECT_EQ(Form1->Width(), AtDpi(619, dpi));
     EXPECT_EQ(Form1->ClientHeight(), AtDpi(173, dpi));
     ExpectLaidOut(MainWindowDesign(), dpi);
+}
+
+// The folder and about windows as they first open, at the display's DPI.
+TEST_F(LayoutTest, FolderAndAboutWindowsOpenLaidOutForTheDisplay) {
+    CreateForms();
+    ShowMainForm();
+    Form2->Show();
+    Form3->Show();
+    PumpUntil([] { return false; }, 50ms);
+    const int dpi = DisplayDpi();
+    // The folder window is designed by its outer size, the about window by its client area.
+    EXPECT_EQ(Form2->Width(), AtDpi(341, dpi));
+    EXPECT_EQ(Form2->Height(), AtDpi(144, dpi));
+    EXPECT_EQ(Form3->ClientWidth(), AtDpi(327, dpi));
+    EXPECT_EQ(Form3->ClientHeight(), AtDpi(169, dpi));
+    ExpectLaidOut(FolderWindowDesign(), dpi);
+    ExpectLaidOut(AboutWindowDesign(), dpi);
 }
 
 TEST_F(LayoutTest, NothingOfTheWideViewIsCutOff) {

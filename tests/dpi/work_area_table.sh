@@ -22,7 +22,7 @@ if [ "$1" = --screen ]; then  # every scale, on the display made for the screen
 fi
 
 run="$1" prefix="$2" tests="$3"
-export WINEPREFIX="$prefix" WINEDEBUG=-all
+export WINEPREFIX="$prefix" WINEDEBUG=-all KORVANE_THROWAWAY_PREFIX=1
 status=0
 for screen in 1024x768 1280x1024; do
   xvfb-run -a -s "-screen 0 ${screen}x24" bash "$0" --screen "$run" "$tests" "$screen" || status=1

@@ -56,6 +56,15 @@ class WorkAreaTest : public ApplicationTest {
   protected:
     void SetUp() override {
         ApplicationTest::SetUp();
+        if (IsSkipped()) {
+            // The table runs the cases in a prefix of its own: there they must
+            // run, not pass as skipped.
+            if (std::getenv("KORVANE_SCREEN")) {
+                FAIL() << "the table's prefix is not told it is throwaway "
+                          "(KORVANE_THROWAWAY_PREFIX=1)";
+            }
+            return;
+        }
         window_dc screen(nullptr);
         // Each case says where it ran: the table runs it on several screens.
         const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);

@@ -72,6 +72,9 @@ class AboutWindowTest : public ApplicationTest {
   protected:
     void SetUp() override {
         ApplicationTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         CreateForms();
         ShowMainForm();
     }
@@ -90,13 +93,12 @@ class AboutWindowTest : public ApplicationTest {
     static void Click(const TControl& control) { ClickAt(control); }
 };
 
-TEST_F(AboutWindowTest, OpensCentredWithItsCaptionSizeBorderAndIcon) {
+// Its size at every DPI is the layout test's.
+TEST_F(AboutWindowTest, OpensCentredWithItsCaptionBorderAndIcon) {
     EXPECT_FALSE(Form3->Visible()) << "made hidden";
     OpenAboutWindow();
 
     EXPECT_EQ(Form3->Caption(), L"О программе");
-    EXPECT_EQ(Form3->ClientWidth(), Scaled(327));
-    EXPECT_EQ(Form3->ClientHeight(), Scaled(169));
     EXPECT_EQ(Form3->Left(), (GetSystemMetrics(SM_CXSCREEN) - Form3->Width()) / 2);
     EXPECT_EQ(Form3->Top(), (GetSystemMetrics(SM_CYSCREEN) - Form3->Height()) / 2);
     const LONG_PTR style = GetWindowLongPtrW(Form3->Handle(), GWL_STYLE);
@@ -111,14 +113,14 @@ TEST_F(AboutWindowTest, OpensCentredWithItsCaptionSizeBorderAndIcon) {
     EXPECT_TRUE(IsWindowEnabled(Form1->Handle())) << "not modal";
 }
 
-TEST_F(AboutWindowTest, EveryControlHasItsPlaceTextAndFont) {
+// Where each control lies and how large (a label as large as its text), its
+// font's height and the band's place, at every DPI, are the layout test's
+// (tests/dpi/layout_test.cpp); here, what the design gives them besides.
+TEST_F(AboutWindowTest, EveryControlHasItsTextAndFont) {
     struct Expected {
         const TControl& control;
-        POINT place;  // design pixels
-        SIZE size;    // design pixels; 0 x 0 = the size of its text
         std::wstring text;
         const wchar_t* face;
-        int fontHeight;
         bool bold;
         bool underline;
         COLORREF color;
@@ -127,28 +129,13 @@ TEST_F(AboutWindowTest, EveryControlHasItsPlaceTextAndFont) {
     const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF blue = RGB(0, 0, 255);
     const Expected controls[] = {
-        {f.Label5,
-         {96, 48},
-         {},
-         L"Win98, ME,2000, NT, XP, 2003, Vista",
-         L"MS Sans Serif",
-         -11,
-         true,
-         false,
+        {f.Label5, L"Win98, ME,2000, NT, XP, 2003, Vista", L"MS Sans Serif", true, false,
          windowText},
-        {f.Image1, {14, 55}, {71, 98}, L"", L"MS Sans Serif", -11, false, false, windowText},
-        {f.Label1, {120, 72}, {}, kCreditLine, L"MS Sans Serif", -11, false, false, windowText},
-        {f.Label3,
-         {112, 91},
-         {},
-         ConfiguredWebAddressWithoutSlash(),
-         L"MS Sans Serif",
-         -13,
-         false,
-         true,
-         blue},
-        {f.Label4, {136, 113}, {}, kMakerMailAddress, L"MS Sans Serif", -13, false, true, blue},
-        {f.BitBtn1, {152, 136}, {75, 25}, L"OK", L"MS Sans Serif", -11, false, false, windowText},
+        {f.Image1, L"", L"MS Sans Serif", false, false, windowText},
+        {f.Label1, kCreditLine, L"MS Sans Serif", false, false, windowText},
+        {f.Label3, ConfiguredWebAddressWithoutSlash(), L"MS Sans Serif", false, true, blue},
+        {f.Label4, kMakerMailAddress, L"MS Sans Serif", false, true, blue},
+        {f.BitBtn1, L"OK", L"MS Sans Serif", false, false, windowText},
     };
     RECT client{};
     GetClientRect(f.Handle(), &client);
@@ -156,37 +143,20 @@ TEST_F(AboutWindowTest, EveryControlHasItsPlaceTextAndFont) {
         SCOPED_TRACE(e.text);
         EXPECT_EQ(e.control.ParentWindow(), f.Handle());
         EXPECT_EQ(e.control.Caption(), e.text);
-        const RECT actual = RectInParent(e.control);
-        EXPECT_EQ(actual.left, Scaled(e.place.x));
-        EXPECT_EQ(actual.top, Scaled(e.place.y));
         LOGFONTW font{};
         ASSERT_TRUE(GetObjectW(e.control.Font(), sizeof font, &font));
         EXPECT_STREQ(font.lfFaceName, e.face);
-        EXPECT_EQ(font.lfHeight, Scaled(e.fontHeight));
         EXPECT_EQ(font.lfWeight, e.bold ? FW_BOLD : FW_NORMAL);
         EXPECT_EQ(font.lfUnderline != 0, e.underline);
         EXPECT_EQ(e.control.FontColor(), e.color);
-
-        SIZE expected{Scaled(e.size.cx), Scaled(e.size.cy)};
-        if (e.size.cx == 0) {
-            window_dc screen(f.Handle());
-            selected_object selected(screen.get(), e.control.Font());
-            GetTextExtentPoint32W(screen.get(), e.text.c_str(), static_cast<int>(e.text.size()),
-                                  &expected);
-        }
-        EXPECT_EQ(actual.right - actual.left, expected.cx);
-        EXPECT_EQ(actual.bottom - actual.top, expected.cy);
         // All of it can be seen: inside the window, below the band.
+        const RECT actual = RectInParent(e.control);
         EXPECT_GE(actual.top, Scaled(kWizardHeaderHeight));
         EXPECT_LE(actual.right, client.right);
         EXPECT_LE(actual.bottom, client.bottom);
     }
     EXPECT_EQ(f.BitBtn1.Kind(), BitBtnKind::OK);
     EXPECT_EQ(f.DefaultButton(), &f.BitBtn1);
-
-    // The band: docked along the top, full width, with its two texts.
-    EXPECT_EQ(Edges(RectInParent(f.glWizardHeader1)),
-              Edges({0, 0, client.right, Scaled(kWizardHeaderHeight)}));
     EXPECT_EQ(f.glWizardHeader1.Caption(), L"Korvane v 2.0 Vista");
     EXPECT_EQ(f.glWizardHeader1.Comment(), L"Программа для создания дисков из папок");
 }
@@ -301,23 +271,45 @@ TEST_F(AboutWindowTest, ShownAgainItIsUnchangedAndWhereItWasLeft) {
     EXPECT_FALSE(Form3->Image1.Empty());
 }
 
-TEST_F(AboutWindowTest, TheLinksOpenTheirAddressesWithTheProgramsWindowAsParent) {
+// Stands in for the shell while it lives: each address a link would open is
+// noted with the window given as its parent, and nothing is opened. The
+// program's own opener is back when it goes, on every path.
+class OpenedAddresses {
+  public:
     struct Opened {
         HWND parent;
         std::wstring address;
-        bool operator==(const Opened&) const = default;
     };
-    std::vector<Opened> opened;
-    const auto realOpener =
-        std::exchange(AddressOpener, [&](HWND parent, const std::wstring& address) {
-            opened.push_back({parent, address});
-        });
+    OpenedAddresses()
+        : real_(std::exchange(AddressOpener, [this](HWND parent, const std::wstring& address) {
+              opened_.push_back({parent, address});
+          })) {}
+    ~OpenedAddresses() { AddressOpener = std::move(real_); }
+    OpenedAddresses(const OpenedAddresses&) = delete;
+    OpenedAddresses& operator=(const OpenedAddresses&) = delete;
+
+    const std::vector<Opened>& All() const noexcept { return opened_; }
+    std::vector<std::wstring> Addresses() const {
+        std::vector<std::wstring> addresses;
+        for (const Opened& one : opened_) {
+            addresses.push_back(one.address);
+        }
+        return addresses;
+    }
+
+  private:
+    std::vector<Opened> opened_;
+    std::function<void(HWND, const std::wstring&)> real_;
+};
+
+TEST_F(AboutWindowTest, TheLinksOpenTheirAddressesWithTheProgramsWindowAsParent) {
+    const OpenedAddresses shell;
     OpenAboutWindow();
     Click(Form3->Label3);
     Click(Form3->Label4);
     Click(Form3->Label5);  // no link
-    AddressOpener = realOpener;
 
+    const std::vector<OpenedAddresses::Opened>& opened = shell.All();
     const std::wstring web = ConfiguredWebAddressWithoutSlash();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].address, web + L"/") << "opened with the slash it is shown without";
@@ -455,34 +447,28 @@ class ShellRecorder {
 };
 
 TEST_F(AboutWindowTest, ADoubleClickOnALinkOpensOneBrowser) {
-    std::vector<std::wstring> opened;
-    const auto realOpener = std::exchange(
-        AddressOpener, [&](HWND, const std::wstring& address) { opened.push_back(address); });
+    const OpenedAddresses shell;
     OpenAboutWindow();
     const TLabel& link = Form3->Label3;
     ClickWithInput(link, 2);
-    const std::vector<std::wstring> afterDoubleClick = opened;
+    const std::vector<std::wstring> afterDoubleClick = shell.Addresses();
     // A click once the double-click time is over opens it again.
     WaitOutDoubleClickTime();
     ClickWithInput(link);
-    AddressOpener = realOpener;
 
     const std::wstring web = ConfiguredWebAddressWithoutSlash() + L"/";
     EXPECT_EQ(afterDoubleClick, std::vector<std::wstring>{web});
-    EXPECT_EQ(opened, (std::vector<std::wstring>{web, web}));
+    EXPECT_EQ(shell.Addresses(), (std::vector<std::wstring>{web, web}));
 }
 
 TEST_F(AboutWindowTest, ADoubleClickOnTheAboutLabelOnlyShowsTheWindow) {
     // The window comes up under the pointer: the second press must not click
     // what it lands on there.
-    std::vector<std::wstring> opened;
-    const auto realOpener = std::exchange(
-        AddressOpener, [&](HWND, const std::wstring& address) { opened.push_back(address); });
+    const OpenedAddresses shell;
     ClickWithInput(Form1->ReactiveLabel3, 2);
-    AddressOpener = realOpener;
 
     EXPECT_TRUE(PumpUntil([] { return Form3->Visible() && OkHasFocus(); }));
-    EXPECT_TRUE(opened.empty()) << opened.size() << " addresses opened";
+    EXPECT_TRUE(shell.All().empty()) << shell.All().size() << " addresses opened";
 }
 
 TEST_F(AboutWindowTest, TheLinksHandTheirAddressesToTheShell) {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/drive_names.h"
+#include "platform/drives.h"
+#include "platform/task_scheduler.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "tests/platform/remembered_connection.h"
@@ -59,48 +62,67 @@ inline void Press(const TControl& button) {
     ClickAt(button.Handle(), ClientCentre(button.Handle()));
 }
 
-// A network drive the user's profile remembers but has not reconnected (its
-// record under HKCU\Network). The program looks there only to see whether
-// any is recorded; it reads the remembered drives through the network's
-// enumeration (WNetOpenEnum with RESOURCE_REMEMBERED), and Listed() says
-// whether that lists this one: Wine 8's mpr has no network provider and
-// answers ERROR_NO_NETWORK, so under Wine it lists none and a test can only
-// say so.
+// A network drive the user's profile remembers but has not reconnected: its
+// record under HKCU\Network, made for the test and removed again (a user's
+// own record is never touched). The program takes the letter from the
+// network's enumeration, and from the record itself when the enumeration
+// fails, as it does under Wine 8, whose mpr has no network provider.
 class RememberedNetworkDrive {
   public:
-    explicit RememberedNetworkDrive(const std::wstring& letter)
-        : letter_(letter), record_(letter) {}
+    explicit RememberedNetworkDrive(const std::wstring& letter) : record_(letter) {}
 
-    // Whether the system's enumeration of remembered connections lists it.
-    bool Listed() const {
-        HANDLE enumeration = nullptr;
-        if (WNetOpenEnumW(RESOURCE_REMEMBERED, RESOURCETYPE_DISK, 0, nullptr, &enumeration) !=
-            NO_ERROR) {
-            return false;
+  private:
+    korvane::testing::RememberedConnectionRecord record_;
+};
+
+// The last name of the table that nothing takes: no drive, no network drive
+// the user's profile remembers, nor a record of one there; "" when there is
+// none. For a test that makes such a record of its own, never over a user's.
+inline std::wstring NameWithoutAnyDrive() {
+    const std::vector<std::wstring> free = FreeNames(InstalledLetters(TakenDriveMask()));
+    for (auto name = free.rbegin(); name != free.rend(); ++name) {
+        if (!korvane::testing::RememberedConnectionRecord::Recorded(*name)) {
+            return *name;
         }
-        bool listed = false;
-        std::vector<NETRESOURCEW> entries(256);
-        DWORD count = 0xFFFFFFFF;
-        auto size = static_cast<DWORD>(entries.size() * sizeof(NETRESOURCEW));
-        while (!listed &&
-               WNetEnumResourceW(enumeration, &count, entries.data(), &size) == NO_ERROR) {
-            for (DWORD index = 0; index < count; ++index) {
-                const wchar_t* local = entries[index].lpLocalName;
-                listed = listed || (local && letter_ + L":" == local);
-            }
-            count = 0xFFFFFFFF;
-            size = static_cast<DWORD>(entries.size() * sizeof(NETRESOURCEW));
-        }
-        WNetCloseEnum(enumeration);
-        return listed;
     }
-    static constexpr char kNotListedHere[] =
-        "this system's network lists no remembered drive (Wine 8's mpr has no network "
-        "provider: WNetOpenEnum answers ERROR_NO_NETWORK); checked on Windows only";
+    return {};
+}
+
+// The last free name that has no log-on task (\Korvane\<name>); "" when
+// every one has. A test whose changes make or delete log-on tasks takes it,
+// so that it never meets a task of the user's.
+inline std::wstring FreeNameWithoutTask() {
+    const std::vector<std::wstring> free = RealFreeNames();
+    for (auto name = free.rbegin(); name != free.rend(); ++name) {
+        if (!ProgramTaskExists(*name)) {
+            return *name;
+        }
+    }
+    return {};
+}
+
+// The log-on task of a letter that the test makes, or has the program make.
+// The letter must have none when the guard is made (Free() tells): a task
+// of the user's is never touched. Whatever task of the letter is there when
+// the guard goes is the test's, and is deleted, on every path.
+class TestLogonTask {
+  public:
+    explicit TestLogonTask(std::wstring letter)
+        : letter_(std::move(letter)), free_(!letter_.empty() && !ProgramTaskExists(letter_)) {}
+    ~TestLogonTask() {
+        if (free_ && ProgramTaskExists(letter_)) {
+            EXPECT_NE(DeleteProgramTask(letter_), TaskRemoval::Failed)
+                << "the test's log-on task stayed";
+        }
+    }
+    TestLogonTask(const TestLogonTask&) = delete;
+    TestLogonTask& operator=(const TestLogonTask&) = delete;
+
+    bool Free() const noexcept { return free_; }
 
   private:
     std::wstring letter_;
-    korvane::testing::RememberedConnectionRecord record_;
+    bool free_;
 };
 
 // The command a mapping starts and records: the path in quotes exactly when

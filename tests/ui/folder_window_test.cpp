@@ -64,6 +64,25 @@ class NetworkShare {
     std::optional<ScratchFolder> local_;
 };
 
+// The process's current folder, set back when the guard goes, on every path:
+// the tests after would resolve relative paths against another one, and a
+// folder left current cannot be removed.
+class CurrentFolderKept {
+  public:
+    CurrentFolderKept() {
+        folder_.resize(GetCurrentDirectoryW(0, nullptr));
+        folder_.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder_.size()), folder_.data()));
+    }
+    ~CurrentFolderKept() { EXPECT_TRUE(SetCurrentDirectoryW(folder_.c_str())); }
+    CurrentFolderKept(const CurrentFolderKept&) = delete;
+    CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+    const std::wstring& Folder() const noexcept { return folder_; }
+
+  private:
+    std::wstring folder_;
+};
+
 // What the system holds for a drive name: its device target.
 std::wstring DeviceTarget(const std::wstring& letter) {
     wchar_t target[1024] = {};
@@ -94,15 +113,16 @@ class FolderWindowTest : public ApplicationTest {
         EXPECT_EQ(boxes[0].text, text);
         EXPECT_EQ(boxes[0].caption, L"Korvane v 2.0 Vista");
         EXPECT_EQ(boxes[0].buttons, std::vector<std::wstring>{L"OK"});
+        EXPECT_FALSE(boxes[0].anyIcon);
     }
 };
 
-TEST_F(FolderWindowTest, TheFolderWindowHasItsDesignedLayout) {
+// Where each control lies and how large, at every DPI, is the layout test's
+// (tests/dpi/layout_test.cpp); here, what the design gives them besides.
+TEST_F(FolderWindowTest, TheFolderWindowHasItsDesignedControlsAndTabOrder) {
     CreateForms();
     TForm2& f = *Form2;
     EXPECT_EQ(f.Caption(), L"Выбор директории");
-    EXPECT_EQ(f.Width(), f.Scale(341));
-    EXPECT_EQ(f.Height(), f.Scale(144));
     const LONG_PTR style = GetWindowLongPtrW(f.Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_THICKFRAME) << "sizeable";
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
@@ -111,27 +131,21 @@ TEST_F(FolderWindowTest, TheFolderWindowHasItsDesignedLayout) {
 
     struct Expected {
         const TControl& control;
-        RECT rect;  // design pixels: left, top, right, bottom
         std::wstring caption;
     };
     const Expected controls[] = {
-        {f.Label1, {16, 16, 305, 30}, L"Укажите папку для которой следует назначить диск"},
-        {f.Edit1, {16, 40, 313, 62}, L""},
-        {f.BitBtn1, {32, 72, 107, 97}, L"Обзор"},
-        {f.BitBtn2, {128, 72, 203, 97}, L"OK"},
-        {f.BitBtn3, {224, 72, 299, 97}, L"Отмена "},
+        {f.Label1, L"Укажите папку для которой следует назначить диск"},
+        {f.Edit1, L""},
+        {f.BitBtn1, L"Обзор"},
+        {f.BitBtn2, L"OK"},
+        {f.BitBtn3, L"Отмена "},
     };
     for (const Expected& e : controls) {
         SCOPED_TRACE(e.caption);
-        const RECT actual = RectInParent(e.control);
-        EXPECT_EQ(actual.left, f.Scale(e.rect.left));
-        EXPECT_EQ(actual.top, f.Scale(e.rect.top));
-        EXPECT_EQ(actual.right - actual.left, f.Scale(e.rect.right - e.rect.left));
-        EXPECT_EQ(actual.bottom - actual.top, f.Scale(e.rect.bottom - e.rect.top));
+        EXPECT_EQ(e.control.ParentWindow(), f.Handle());
         EXPECT_EQ(e.control.Caption(), e.caption);
         const FontStyle& font = e.control.FontStyleOf();
         EXPECT_EQ(font.name, L"Arial");
-        EXPECT_EQ(font.height, -11);
         EXPECT_TRUE(font.bold);
         EXPECT_EQ(font.charset, RUSSIAN_CHARSET);
     }
@@ -293,155 +307,127 @@ TEST_F(FolderWindowTest, CancelEscAndTheCloseBoxReleaseTheListAndKeepThePathAndP
     }
 }
 
-// A standard user's key: the drive is made, then the entry asks for consent.
-// Declined, the drive goes again and nothing is listed or moved; the name
-// stays in hand with the window open, so OK can ask again.
+// A key that refuses the user's own change: the drive is made, then its
+// entry asks for consent through one elevated run. Declined, or the run
+// failed, the drive goes again and nothing is listed or moved, each with its
+// own message; the name stays in hand with the window open, so OK can ask
+// again, and cancel gives it back. An administrator under consent has the
+// run make the drive of the programs run as administrator too, with its
+// log-on task; when that part could not be made, or the task could not carry
+// the folder, the user's drive is made and recorded all the same and one box
+// names the reason.
 TEST_F(FolderWindowTest, UnderARefusingKeyCreationIsRecordedOnlyWithConsent) {
-    ScratchFolder scratch;
-    const std::wstring folder = scratch.Folder(L"My data");
-    SubstRuns subst;
-    StartWithRealDrives();
-    RunKeyLock lock;
-    elevator_.lock = &lock;
-    const std::wstring name = FreeName();
-    const std::wstring command = ExpectedMapCommand(name, folder);
-    const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
+    using Answer = ElevatorDouble::Answer;
+    enum class Then { Nothing, AskAgainAndAccept, Cancel };
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool administrator;     // under consent: the run is asked for their drive too
+        const wchar_t* folder;  // made in the scratch folder
+        const wchar_t* box;     // what the box says after "Диск L"; none when null
+        bool recorded;
+        bool taskMade;
+        Then then = Then::Nothing;
+    };
+    const Case cases[] = {
+        {"declined", Answer::Decline, false, L"My data",
+         L": не записан в список автозагрузки, потому что не получены права администратора. "
+         L"Диск не создан.",
+         false, false, Then::AskAgainAndAccept},
+        {"the elevated run failed", Answer::FailElevatedRun, false, L"data",
+         L": не записан в список автозагрузки: запуск с правами администратора не удался. Диск "
+         L"не создан.",
+         false, false, Then::Cancel},
+        {"accepted by an administrator", Answer::Accept, true, L"Tom & Jerry's", nullptr, true,
+         true},
+        {"accepted, but not the administrators' part", Answer::AcceptWithoutAdministrators, true,
+         L"data",
+         L": создан, но программы, запущенные от имени администратора, его не увидят: не удалось "
+         L"создать его задание в планировщике заданий (папка Korvane) — возможно, служба "
+         L"планировщика отключена или запрещена.",
+         true, false},
+        {"a folder the log-on task cannot carry", Answer::Accept, true, L"100% и 50%",
+         L": создан, но программы, запущенные от имени администратора, не увидят его после "
+         L"следующего входа в систему: в пути к папке два знака «%», и планировщик заданий "
+         L"прочёл бы его как переменную среды.",
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartApplication();
+        ResetRunKey();
+        ScratchFolder scratch;
+        const std::wstring folder = scratch.Folder(c.folder);
+        SubstRuns subst;
+        elevatesToOwnFullToken_ = nullptr;  // Wine's own token: nothing for administrators
+        if (c.administrator) {
+            elevatesToOwnFullToken_ = [] { return true; };
+        }
+        StartWithRealDrives();
+        LockRunKey();
+        elevator_.answer = c.answer;
+        const std::wstring name = FreeNameWithoutTask();
+        ASSERT_FALSE(name.empty()) << "every free name has a log-on task";
+        const TestLogonTask task(name);
+        ASSERT_TRUE(task.Free()) << "a log-on task of the user's has that letter";
+        const std::wstring command = ExpectedMapCommand(name, folder);
+        const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
+        std::vector<std::wstring> request{L"/set-startup-entry", name, command};
+        if (c.administrator) {
+            request.emplace_back(L"/for-administrators");
+        }
+        const auto expectRecorded = [&](const std::vector<std::wstring>& commands) {
+            EXPECT_EQ(RunKey::ReadString(name), command);
+            EXPECT_TRUE(DriveStandsFor(name, folder));
+            EXPECT_EQ(subst.Commands(), commands)
+                << "the drive the window made is the one the elevated run finds in its session";
+            EXPECT_EQ(Form1->Memo1.Lines(),
+                      std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
+            EXPECT_NE(Form1->ListBox1.IndexOf(name), -1);
+            EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
+            EXPECT_FALSE(Form2->Visible());
+            ExpectListReleased();
+        };
 
-    TickName(name);
-    TypeInto(Form2->Edit1.Handle(), folder);
-    Press(Form2->BitBtn2);
+        TickName(name);
+        TypeInto(Form2->Edit1.Handle(), folder);
+        Press(Form2->BitBtn2);
 
-    auto boxes = boxes_->Take();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Диск " + name +
-                                 L": не записан в список автозагрузки, потому что не получены "
-                                 L"права администратора. Диск не создан.");
-    EXPECT_FALSE(boxes[0].anyIcon);
-    EXPECT_EQ(elevator_.Take(),
-              (std::vector<std::vector<std::wstring>>{{L"/set-startup-entry", name, command}}));
-    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{command, L"subst " + name + L": /D"}))
-        << "the drive made is removed again";
-    EXPECT_FALSE(DriveDefined(name));
-    EXPECT_EQ(RunKey::ReadString(name), L"");
-    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
-    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
-    EXPECT_EQ(TickedItems(Form1->CheckListBox1), std::vector<std::wstring>{name});
-    EXPECT_FALSE(Form1->CheckListBox1.Enabled());
-    EXPECT_TRUE(Form2->Visible());
+        if (c.box) {
+            ExpectOneBox(L"Диск " + name + c.box);
+        } else {
+            EXPECT_TRUE(boxes_->Take().empty());
+        }
+        EXPECT_EQ(elevator_.Take(), std::vector<std::vector<std::wstring>>{request});
+        EXPECT_EQ(ProgramTaskExists(name), c.taskMade);
+        if (c.recorded) {
+            expectRecorded({command});
+            continue;
+        }
+        EXPECT_EQ(subst.Commands(),
+                  (std::vector<std::wstring>{command, L"subst " + name + L": /D"}))
+            << "the drive made is removed again";
+        EXPECT_FALSE(DriveDefined(name));
+        EXPECT_EQ(RunKey::ReadString(name), L"");
+        EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+        EXPECT_EQ(ListItems(Form1->ListBox1), installed);
+        EXPECT_EQ(TickedItems(Form1->CheckListBox1), std::vector<std::wstring>{name});
+        EXPECT_FALSE(Form1->CheckListBox1.Enabled());
+        EXPECT_TRUE(Form2->Visible());
 
-    // Asked again and given: the elevated run records the entry.
-    elevator_.answer = ElevatorDouble::Answer::Accept;
-    Press(Form2->BitBtn2);
-    EXPECT_TRUE(boxes_->Take().empty());
-    EXPECT_EQ(elevator_.Take(),
-              (std::vector<std::vector<std::wstring>>{{L"/set-startup-entry", name, command}}))
-        << "Wine's token is full: nothing asked for the administrators";
-    EXPECT_FALSE(ProgramTaskExists(name));
-    EXPECT_EQ(RunKey::ReadString(name), command);
-    EXPECT_TRUE(DriveStandsFor(name, folder));
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
-    EXPECT_NE(Form1->ListBox1.IndexOf(name), -1);
-    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
-    EXPECT_FALSE(Form2->Visible());
-    ExpectListReleased();
-}
-
-// An administrator under consent: the elevated run is asked for the drive of
-// the programs run as administrator too, and makes its log-on task.
-TEST_F(FolderWindowTest, ForAnAdministratorUnderConsentTheElevatedRunMakesTheDriveForAdminsToo) {
-    ScratchFolder scratch;
-    const std::wstring folder = scratch.Folder(L"Tom & Jerry's");
-    SubstRuns subst;
-    elevatesToOwnFullToken_ = [] { return true; };
-    StartWithRealDrives();
-    RunKeyLock lock;
-    elevator_.lock = &lock;
-    elevator_.answer = ElevatorDouble::Answer::Accept;
-    const std::wstring name = FreeName();
-    const std::wstring command = ExpectedMapCommand(name, folder);
-    ASSERT_NE(DeleteProgramTask(name), TaskRemoval::Failed);
-
-    TickName(name);
-    TypeInto(Form2->Edit1.Handle(), folder);
-    Press(Form2->BitBtn2);
-
-    EXPECT_TRUE(boxes_->Take().empty());
-    EXPECT_EQ(elevator_.Take(),
-              (std::vector<std::vector<std::wstring>>{
-                  {L"/set-startup-entry", name, command, L"/for-administrators"}}));
-    EXPECT_TRUE(ProgramTaskExists(name));
-    EXPECT_EQ(RunKey::ReadString(name), command);
-    EXPECT_TRUE(DriveStandsFor(name, folder));
-    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{command})
-        << "the drive the window made is the one the elevated run finds in its session here";
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
-    EXPECT_FALSE(Form2->Visible());
-    ExpectListReleased();
-    EXPECT_EQ(DeleteProgramTask(name), TaskRemoval::Removed);
-}
-
-// The task or the elevated drive could not be made: the user's drive is made
-// and recorded all the same, and one box says what the elevated programs miss.
-TEST_F(FolderWindowTest, WithoutTheAdministratorsPartTheDriveIsMadeAndOneBoxSaysWhy) {
-    ScratchFolder scratch;
-    const std::wstring folder = scratch.Folder(L"data");
-    SubstRuns subst;
-    elevatesToOwnFullToken_ = [] { return true; };
-    StartWithRealDrives();
-    RunKeyLock lock;
-    elevator_.lock = &lock;
-    elevator_.answer = ElevatorDouble::Answer::AcceptWithoutAdministrators;
-    const std::wstring name = FreeName();
-    const std::wstring command = ExpectedMapCommand(name, folder);
-
-    TickName(name);
-    TypeInto(Form2->Edit1.Handle(), folder);
-    Press(Form2->BitBtn2);
-
-    ExpectOneBox(L"Диск " + name +
-                 L": создан, но программы, запущенные от имени администратора, его не увидят: "
-                 L"не удалось создать его задание в планировщике заданий (папка Korvane) — "
-                 L"возможно, служба планировщика отключена или запрещена.");
-    EXPECT_EQ(elevator_.Take(),
-              (std::vector<std::vector<std::wstring>>{
-                  {L"/set-startup-entry", name, command, L"/for-administrators"}}));
-    EXPECT_EQ(RunKey::ReadString(name), command);
-    EXPECT_TRUE(DriveStandsFor(name, folder));
-    EXPECT_EQ(subst.Commands(), std::vector<std::wstring>{command}) << "the drive is kept";
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=>  " + folder});
-    EXPECT_NE(Form1->ListBox1.IndexOf(name), -1);
-    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
-    EXPECT_FALSE(Form2->Visible());
-    ExpectListReleased();
-}
-
-// A folder whose path the log-on task cannot carry: the message names that
-// reason, not the Task Scheduler or a taken letter.
-TEST_F(FolderWindowTest, AFolderTheTaskCannotCarryIsNamedAsTheReason) {
-    ScratchFolder scratch;
-    const std::wstring folder = scratch.Folder(L"100% и 50%");
-    SubstRuns subst;
-    elevatesToOwnFullToken_ = [] { return true; };
-    StartWithRealDrives();
-    RunKeyLock lock;
-    elevator_.lock = &lock;
-    elevator_.answer = ElevatorDouble::Answer::Accept;
-    const std::wstring name = FreeName();
-    if (ProgramTaskExists(name)) {
-        GTEST_SKIP() << "a log-on task of the user's has that letter";
+        if (c.then == Then::AskAgainAndAccept) {
+            elevator_.answer = Answer::Accept;
+            Press(Form2->BitBtn2);
+            EXPECT_TRUE(boxes_->Take().empty());
+            EXPECT_EQ(elevator_.Take(), std::vector<std::vector<std::wstring>>{request});
+            EXPECT_FALSE(ProgramTaskExists(name));
+            expectRecorded({command, L"subst " + name + L": /D", command});
+        } else if (c.then == Then::Cancel) {
+            Press(Form2->BitBtn3);
+            ExpectListReleased();
+            EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "the name is free again";
+        }
     }
-
-    TickName(name);
-    TypeInto(Form2->Edit1.Handle(), folder);
-    Press(Form2->BitBtn2);
-    ExpectOneBox(L"Диск " + name +
-                 L": создан, но программы, запущенные от имени администратора, не увидят его "
-                 L"после следующего входа в систему: в пути к папке два знака «%», и "
-                 L"планировщик заданий прочёл бы его как переменную среды.");
-    EXPECT_EQ(elevator_.Take().size(), 1u);
-    EXPECT_EQ(RunKey::ReadString(name), ExpectedMapCommand(name, folder));
-    EXPECT_FALSE(ProgramTaskExists(name));
-    EXPECT_TRUE(DriveStandsFor(name, folder));
 }
 
 // Another Korvane window, another program or a hand recorded the ticked
@@ -471,36 +457,6 @@ TEST_F(FolderWindowTest, ALetterRecordedMeanwhileIsNotReplaced) {
     EXPECT_FALSE(Form2->Visible());
     ExpectListReleased();
     EXPECT_TRUE(elevator_.Take().empty());
-}
-
-TEST_F(FolderWindowTest, AFailingElevatedRunLeavesNothingBehind) {
-    ScratchFolder scratch;
-    const std::wstring folder = scratch.Folder(L"data");
-    SubstRuns subst;
-    StartWithRealDrives();
-    RunKeyLock lock;
-    elevator_.lock = &lock;
-    elevator_.answer = ElevatorDouble::Answer::FailElevatedRun;
-    const std::wstring name = FreeName();
-
-    TickName(name);
-    TypeInto(Form2->Edit1.Handle(), folder);
-    Press(Form2->BitBtn2);
-    const auto boxes = boxes_->Take();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Диск " + name +
-                                 L": не записан в список автозагрузки: запуск с правами "
-                                 L"администратора не удался. Диск не создан.")
-        << "not the declined consent's message";
-    EXPECT_EQ(elevator_.Take().size(), 1u);
-    EXPECT_EQ(subst.Commands(), (std::vector<std::wstring>{ExpectedMapCommand(name, folder),
-                                                           L"subst " + name + L": /D"}));
-    EXPECT_FALSE(DriveDefined(name));
-    EXPECT_EQ(RunKey::ReadString(name), L"");
-    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
-    Press(Form2->BitBtn3);
-    ExpectListReleased();
-    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
 }
 
 // The name was free at start, but something took the letter since (a USB
@@ -545,14 +501,12 @@ TEST_F(FolderWindowTest, ANetworkDriveRememberedSinceTheStartTakesItsLetter) {
     const std::wstring folder = scratch.Folder(L"data");
     SubstRuns subst;
     StartWithRealDrives();
-    const std::wstring name = FreeName();
+    // A letter without a record of the user's: the record is the test's own.
+    const std::wstring name = NameWithoutAnyDrive();
+    ASSERT_FALSE(name.empty());
     TickName(name);
     TypeInto(Form2->Edit1.Handle(), folder);
     RememberedNetworkDrive remembered(name);
-    if (!remembered.Listed()) {
-        Press(Form2->BitBtn3);
-        GTEST_SKIP() << RememberedNetworkDrive::kNotListedHere;
-    }
     Press(Form2->BitBtn2);
     ExpectOneBox(L"Диск " + name +
                  L": уже есть в системе — эту букву занял другой диск. Выберите другое имя "
@@ -561,7 +515,8 @@ TEST_F(FolderWindowTest, ANetworkDriveRememberedSinceTheStartTakesItsLetter) {
     EXPECT_FALSE(DriveDefined(name));
     EXPECT_EQ(RunKey::ReadString(name), L"");
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);
-    EXPECT_EQ(Form1->ListBox1.IndexOf(name), -1);
+    EXPECT_NE(Form1->ListBox1.IndexOf(name), -1) << "shown as taken";
+    EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1) << "no longer offered";
     EXPECT_FALSE(Form2->Visible());
     ExpectListReleased();
     EXPECT_TRUE(elevator_.Take().empty());
@@ -667,8 +622,7 @@ TEST_F(FolderWindowTest, EveryTypedPathMapsTheFolderItMeansOrIsRefused) {
     // "subst X: " and the path: 260 characters at most.
     const std::wstring fits = scratch.Folder(std::wstring(250 - scratch.Root().size(), L'f'));
     const std::wstring tooLong = scratch.Folder(std::wstring(251 - scratch.Root().size(), L'g'));
-    wchar_t startFolder[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, startFolder);
+    const CurrentFolderKept startFolder;  // made after the scratch folder: goes before it
     const std::uint32_t mask = LogicalDriveMask();
     const NetworkShare share;
     const std::wstring onShare = share.Folder(L"Общие документы");
@@ -715,15 +669,13 @@ TEST_F(FolderWindowTest, EveryTypedPathMapsTheFolderItMeansOrIsRefused) {
         {"too long to run at log-on", tooLong, L"", tooLongMessage},
         {"longer than 260 characters", deep, L"", tooLongMessage},
     };
-    application_.reset();
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        SetCurrentDirectoryW(test.relative ? scratch.Root().c_str() : startFolder);
-        runKey_ = std::make_unique<RunKey>();
+        RestartApplication();
+        ResetRunKey();
+        ASSERT_TRUE(
+            SetCurrentDirectoryW((test.relative ? scratch.Root() : startFolder.Folder()).c_str()));
         SubstRuns subst;
-        application_ = std::make_unique<TApplication>();
-        Application->Initialize();
-        Application->SetTitle(kApplicationTitle);
         CreateForms(mask);
         ShowMainForm();
         const std::wstring name = FreeName();
@@ -754,12 +706,7 @@ TEST_F(FolderWindowTest, EveryTypedPathMapsTheFolderItMeansOrIsRefused) {
         }
         ExpectListReleased();
         EXPECT_FALSE(Form2->Visible());
-        application_.reset();
-        AppRegistry.reset();
-        SelectedLetter.clear();
-        SelectedIndex = 0;
     }
-    SetCurrentDirectoryW(startFolder);
 }
 
 // Works the shell's folder browser from a thread of its own while the test's
@@ -869,16 +816,22 @@ class FolderBrowserTest : public FolderWindowTest {
   protected:
     void SetUp() override {
         FolderWindowTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        scratch_.emplace(L"C:\\korvane-browse");
+        chosen_ = scratch_->Folder(L"Папка для диска");
+        name_ = FreeName();
         StartWithRealDrives();
         TickName(name_);
         ASSERT_TRUE(Form2->Visible());
         TypeInto(Form2->Edit1.Handle(), L"C:\\typed");
     }
 
-    const std::wstring name_ = FreeName();
+    std::wstring name_;
     // A folder in the root of C:, reached in the tree through My Computer.
-    ScratchFolder scratch_{L"C:\\korvane-browse"};
-    const std::wstring chosen_ = scratch_.Folder(L"Папка для диска");
+    std::optional<ScratchFolder> scratch_;
+    std::wstring chosen_;
     const std::vector<std::wstring> treePath_ = {L"My Computer", L"(C:)", L"korvane-browse",
                                                  L"Папка для диска"};
 };

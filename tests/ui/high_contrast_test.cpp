@@ -42,10 +42,20 @@ class ContrastScheme {
     std::array<COLORREF, 4> saved_{};
 };
 
+// A hook of the test's thread, taken off on every path.
+struct HookTraits {
+    using pointer = HHOOK;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer hook) noexcept { UnhookWindowsHookEx(hook); }
+};
+
 class HighContrastTest : public ApplicationTest {
   protected:
     void SetUp() override {
         ApplicationTest::SetUp();
+        if (IsSkipped()) {
+            return;  // system colours are the whole session's: changed in the tests' own only
+        }
         scheme_ = std::make_unique<ContrastScheme>();
         ASSERT_EQ(GetSysColor(COLOR_HOTLIGHT), RGB(255, 255, 0)) << "the scheme was not taken";
         CreateForms();
@@ -160,7 +170,7 @@ TEST_F(HighContrastTest, AChangeOfModeOrColoursPaintsTheWindowsAgain) {
     };
     // The controls with windows hear of new colours from their form.
     static std::vector<HWND> toldOfColors;
-    const HHOOK hook = SetWindowsHookExW(
+    const unique_handle<HookTraits> hook(SetWindowsHookExW(
         WH_CALLWNDPROC,
         [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
             const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
@@ -169,7 +179,8 @@ TEST_F(HighContrastTest, AChangeOfModeOrColoursPaintsTheWindowsAgain) {
             }
             return CallNextHookEx(nullptr, code, wParam, lParam);
         },
-        nullptr, GetCurrentThreadId());
+        nullptr, GetCurrentThreadId()));
+    ASSERT_TRUE(hook);
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         toldOfColors.clear();
@@ -207,7 +218,6 @@ TEST_F(HighContrastTest, AChangeOfModeOrColoursPaintsTheWindowsAgain) {
                          RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         }
     }
-    UnhookWindowsHookEx(hook);
 }
 
 }  // namespace

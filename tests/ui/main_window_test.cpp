@@ -4,7 +4,6 @@
 #include <commctrl.h>
 
 #include "core/drive_names.h"
-#include "core/listing_lines.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -41,17 +40,31 @@ class MainWindowTest : public ApplicationTest {
 
     static void ClickToggle() { ClickAt(Form1->ReactiveLabel1); }
 
-    // The lines the listing should show for the key as the registry enumerates
-    // it, up to (not including) a value named stopAt.
-    static std::vector<std::wstring> ExpectedLines(const std::wstring& stopAt = L"") {
+    // A value the test puts, and the line the listing shows for it (none
+    // when it is passed over).
+    struct Entry {
+        const wchar_t* name;
+        const wchar_t* data;
+        const wchar_t* line;
+    };
+    void Put(const std::vector<Entry>& entries) {
+        for (const Entry& entry : entries) {
+            runKey_->PutString(entry.name, entry.data);
+        }
+    }
+    // The entries' lines in the order the registry enumerates their values
+    // (it promises none), up to (not including) a value named stopAt.
+    static std::vector<std::wstring> LinesInEnumerationOrder(const std::vector<Entry>& entries,
+                                                             const std::wstring& stopAt = L"") {
         std::vector<std::wstring> lines;
         for (const std::wstring& name : RunKey::EnumerationOrder()) {
             if (name == stopAt) {
                 break;
             }
-            const std::wstring data = RunKey::ReadString(name);
-            if (IsDriveName(name) && data.find(L"subst") != std::wstring::npos) {
-                lines.push_back(StoredListingLine(data));
+            for (const Entry& entry : entries) {
+                if (entry.name == name && entry.line) {
+                    lines.emplace_back(entry.line);
+                }
             }
         }
         return lines;
@@ -89,31 +102,47 @@ TEST_F(MainWindowTest, ItIsMadeWhereItShowsSoTheFirstShowingMovesNothing) {
     ExpectCentred();
 }
 
+// What the key holds is listed one line per drive: the program's own entries
+// as written, entries written by hand in another case or spacing as the drive
+// they map, an entry that maps another drive than its name as that drive;
+// where two entries map one drive, only the one named by it. Values that map
+// nothing or are not named by a drive are passed over. (Every form of an
+// entry is the core's to read, tests/core/startup_store_test.cpp; here, what
+// the window shows of them.)
 TEST_F(MainWindowTest, RecordedMappingsAreListedAndOpenTheWideView) {
-    runKey_->PutString(L"K", L"subst K: \"D:\\My Music\"");
-    runKey_->PutString(L"G", L"subst G: D:\\Photo");
-    runKey_->PutString(L"X", L"subst Y: C:\\Other");  // shows Y, as the command says
-    runKey_->PutString(L"D", L"notepad.exe");         // not a mapping
-    runKey_->PutString(L"XY", L"subst Q: C:\\Q");     // not a drive name
-    runKey_->PutString(L"x", L"subst Q: C:\\Q");
+    const std::vector<Entry> entries = {
+        {L"M", L"subst M: \"D:\\My Music\"", L"  M  <=> D:\\My Music"},
+        {L"g", L"subst g: D:\\Photo", L"  G  <=> D:\\Photo"},
+        {L"K", L"SUBST K: \"C:\\My Files\"", L"  K  <=> C:\\My Files"},
+        {L"H", L"subst  H:   C:\\Spaced", L"  H  <=> C:\\Spaced"},
+        {L"X", L"subst Y: C:\\Other", L"  Y  <=> C:\\Other"},  // shows Y, as the command says
+        {L"N", L"subst P: C:\\FromN", nullptr},                // P's own entry is the one listed
+        {L"P", L"subst P: C:\\FromP", L"  P  <=> C:\\FromP"},
+        {L"D", L"notepad.exe", nullptr},      // not a mapping
+        {L"XY", L"subst Q: C:\\Q", nullptr},  // not a drive name
+    };
+    Put(entries);
     CreateForms();
     ShowMainForm();
 
-    const std::vector<std::wstring> expected = ExpectedLines();
-    ASSERT_EQ(expected.size(), 3u);
+    const std::vector<std::wstring> expected = LinesInEnumerationOrder(entries);
+    ASSERT_EQ(expected.size(), 6u);
     EXPECT_EQ(Form1->Memo1.Lines(), expected);
     EXPECT_EQ(Form1->Width(), Scaled(619));
     EXPECT_EQ(Form1->ReactiveLabel1.Caption(), L"<<");
     EXPECT_EQ(Form1->ClientHeight(), Scaled(173));
     ExpectCentred();
     // After the listing the caret stands after the last line.
-    EXPECT_EQ(Form1->Memo1.CaretLine(), 3);
+    EXPECT_EQ(Form1->Memo1.CaretLine(), 6);
 }
 
 TEST_F(MainWindowTest, AValueThatIsNoStringStopsTheListingWithAnErrorAndTheWindowStillOpens) {
-    runKey_->PutString(L"D", L"subst D: C:\\Data");
+    const std::vector<Entry> entries = {
+        {L"D", L"subst D: C:\\Data", L"  D  <=> C:\\Data"},
+        {L"F", L"subst F: C:\\Files", L"  F  <=> C:\\Files"},
+    };
+    Put(entries);
     runKey_->PutDword(L"E", 7);
-    runKey_->PutString(L"F", L"subst F: C:\\Files");
     CreateForms();
     ShowMainForm();
 
@@ -125,7 +154,7 @@ TEST_F(MainWindowTest, AValueThatIsNoStringStopsTheListingWithAnErrorAndTheWindo
     EXPECT_EQ(boxes[0].buttons, std::vector<std::wstring>{L"OK"});
 
     EXPECT_TRUE(Form1->Visible());
-    const std::vector<std::wstring> before = ExpectedLines(L"E");
+    const std::vector<std::wstring> before = LinesInEnumerationOrder(entries, L"E");
     EXPECT_EQ(Form1->Memo1.Lines(), before);
     EXPECT_EQ(Form1->Width(), Scaled(before.empty() ? 270 : 619));
     EXPECT_EQ(Form1->ReactiveLabel1.Caption(), before.empty() ? L">>" : L"<<");
@@ -201,19 +230,18 @@ TEST_F(MainWindowTest, TheListsAreFilledFromTheLogicalDriveMask) {
 }
 
 // Windows reconnects a remembered network drive at log-on; until then its
-// letter is not in the logical-drive mask, yet it is not free.
+// letter is not in the logical-drive mask, yet it is not free, whatever the
+// network answers (Wine's has no provider: its enumeration always fails).
 TEST_F(MainWindowTest, ARememberedNetworkDrivesLetterIsNotOffered) {
-    ASSERT_FALSE((GetLogicalDrives() >> (L'Q' - L'A')) & 1u) << "Q: must be absent here";
-    RememberedNetworkDrive remembered(L"Q");
-    if (!remembered.Listed()) {
-        GTEST_SKIP() << RememberedNetworkDrive::kNotListedHere;
-    }
+    const std::wstring letter = NameWithoutAnyDrive();
+    ASSERT_FALSE(letter.empty()) << "no letter is free of every drive here";
+    RememberedNetworkDrive remembered(letter);
     // The real services, as the program makes its main window.
     Application->CreateForm(Form1, MainWindowServices{.elevate = elevator_.AsElevator()});
     std::vector<std::wstring> offered = RealFreeNames();
-    offered.erase(std::find(offered.begin(), offered.end(), L"Q"));
+    offered.erase(std::find(offered.begin(), offered.end(), letter));
     EXPECT_EQ(Items(Form1->CheckListBox1), offered);
-    EXPECT_NE(Form1->ListBox1.IndexOf(L"Q"), -1) << "listed among the drives there are";
+    EXPECT_NE(Form1->ListBox1.IndexOf(letter), -1) << "listed among the drives there are";
 }
 
 TEST_F(MainWindowTest, TheAboutLabelShowsTheAboutWindowWithoutBlocking) {
@@ -244,49 +272,45 @@ TEST_F(MainWindowTest, SelectingAnInstalledLetterDoesNothingElse) {
     EXPECT_EQ(Items(Form1->ListBox1), (std::vector<std::wstring>{L"C", L"D", L"E"}));
 }
 
-TEST_F(MainWindowTest, EveryControlHasItsDesignedPlaceTextAndFont) {
+// Where each control lies and how large, and its font's height, at every
+// DPI, are the layout test's (tests/dpi/layout_test.cpp); here, what the
+// design gives them besides.
+TEST_F(MainWindowTest, EveryControlHasItsDesignedPanelTextAndFont) {
     CreateForms();
     struct Expected {
         const TControl& control;
         const TControl* panel;  // what it was placed on: a panel, or the form itself
-        RECT rect;              // design pixels from that corner: left, top, right, bottom
         std::wstring caption;
-        int fontHeight;
         COLORREF color;
     };
     TForm1& f = *Form1;
     const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
     const Expected controls[] = {
-        {f.Panel1, nullptr, {5, 8, 89, 161}, L"", -11, windowText},
-        {f.QorRotoLabel1, &f.Panel1, {10, 16, 19, 129}, L"Установленные: ", -13, RGB(0, 0, 255)},
-        {f.ListBox1, &f.Panel1, {30, 24, 71, 129}, L"", -11, RGB(0, 0, 0)},
-        {f.Panel2, nullptr, {100, 8, 193, 161}, L"", -11, windowText},
-        {f.QorRotoLabel2, &f.Panel2, {8, 16, 25, 129}, L"Выбор имени: ", -13, RGB(0, 0, 255)},
-        {f.CheckListBox1, &f.Panel2, {30, 16, 79, 129}, L"", -11, windowText},
-        {f.Panel3, nullptr, {205, 8, 249, 161}, L"", -11, windowText},
-        {f.ReactiveLabel1, &f.Panel3, {8, 16, 36, 33}, L">>", -16, RGB(0, 0, 255)},
-        {f.ReactiveLabel2, &f.Panel3, {6, 64, 39, 83}, L"X", -16, RGB(0, 0, 255)},
-        {f.ReactiveLabel3, &f.Panel3, {6, 112, 39, 131}, L" !", -16, RGB(0, 0, 255)},
-        {f.Memo1, nullptr, {272, 8, 601, 121}, L"", -11, windowText},
-        {f.BitBtn1, nullptr, {368, 136, 569, 161}, L"Удалить выделенный диск", -11, windowText},
-        {f.Edit1, nullptr, {304, 136, 345, 158}, L"", -11, windowText},
+        {f.Panel1, nullptr, L"", windowText},
+        {f.QorRotoLabel1, &f.Panel1, L"Установленные: ", RGB(0, 0, 255)},
+        {f.ListBox1, &f.Panel1, L"", RGB(0, 0, 0)},
+        {f.Panel2, nullptr, L"", windowText},
+        {f.QorRotoLabel2, &f.Panel2, L"Выбор имени: ", RGB(0, 0, 255)},
+        {f.CheckListBox1, &f.Panel2, L"", windowText},
+        {f.Panel3, nullptr, L"", windowText},
+        {f.ReactiveLabel1, &f.Panel3, L">>", RGB(0, 0, 255)},
+        {f.ReactiveLabel2, &f.Panel3, L"X", RGB(0, 0, 255)},
+        {f.ReactiveLabel3, &f.Panel3, L" !", RGB(0, 0, 255)},
+        {f.Memo1, nullptr, L"", windowText},
+        {f.BitBtn1, nullptr, L"Удалить выделенный диск", windowText},
+        {f.Edit1, nullptr, L"", windowText},
     };
     for (const Expected& e : controls) {
-        SCOPED_TRACE(std::to_string(e.rect.left) + "," + std::to_string(e.rect.top));
+        SCOPED_TRACE(::testing::PrintToString(e.caption) + " at " +
+                     std::to_string(RectInParent(e.control).left));
         EXPECT_EQ(e.control.GraphicParent(), e.panel);
         EXPECT_EQ(e.control.ParentWindow(), f.Handle()) << "every control lies on the form";
-        const RECT actual = RectInParent(e.control);
-        EXPECT_EQ(actual.left, Scaled(e.rect.left));
-        EXPECT_EQ(actual.top, Scaled(e.rect.top));
-        EXPECT_EQ(actual.right - actual.left, Scaled(e.rect.right - e.rect.left));
-        EXPECT_EQ(actual.bottom - actual.top, Scaled(e.rect.bottom - e.rect.top));
         EXPECT_EQ(e.control.Caption(), e.caption);
         LOGFONTW font{};
         const auto handle =
             reinterpret_cast<HFONT>(SendMessageW(e.control.Handle(), WM_GETFONT, 0, 0));
         ASSERT_TRUE(GetObjectW(handle ? handle : e.control.Font(), sizeof font, &font));
         EXPECT_STREQ(font.lfFaceName, L"Arial");
-        EXPECT_EQ(font.lfHeight, Scaled(e.fontHeight));
         EXPECT_EQ(font.lfWeight, FW_BOLD);
         EXPECT_EQ(e.control.FontColor(), e.color);
     }

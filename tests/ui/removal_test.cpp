@@ -315,115 +315,111 @@ TEST_F(RemovalTest, AnEntryIsRemovedAsTheValueItCameFrom) {
     EXPECT_TRUE(subst.Commands().empty());
 }
 
-// A standard user's key: the entry goes first, through one elevated run; a
-// declined consent or a failed elevated run changes nothing at all, each with
-// its own message; an accepted one removes everything.
+// A key that refuses the user's own change: the entry goes first, through
+// one elevated run, whole or nothing. A declined consent or a failed elevated
+// run changes nothing at all (entry, listing, lists, log-on task), each with
+// its own message, and the line can be removed when asked again; an accepted
+// one removes everything. An administrator under
+// consent has the run remove the drive of the programs run as administrator
+// too, and its log-on task goes; when the run could not, the entry goes all
+// the same and one box says what is left for them.
 TEST_F(RemovalTest, UnderARefusingKeyTheRemovalWaitsForConsentAndIsWholeOrNothing) {
-    SubstRuns subst;
-    const std::wstring name = RealFreeNames().back();
-    const std::wstring command = L"subst " + name + L": C:\\Data";
-    runKey_->PutString(name, command);
-    Start((1u << 2) | (1u << 3) | BitOf(name));
-    RunKeyLock lock;
-    elevator_.lock = &lock;
-    const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
-    const std::vector<std::wstring> free = ListItems(Form1->CheckListBox1);
+    using Answer = ElevatorDouble::Answer;
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool administrator;  // under consent: the run is asked for their drive too
+        bool withTask;       // the drive has its log-on task for the administrators
+        const wchar_t* box;  // what the box says after "Диск L"; none when null
+        bool removed;
+    };
+    const Case cases[] = {
+        {"declined", Answer::Decline, false, true,
+         L": не удалён из списка автозагрузки, потому что не получены права администратора. "
+         L"Диск оставлен как есть.",
+         false},
+        {"the elevated run failed", Answer::FailElevatedRun, false, false,
+         L": не удалён из списка автозагрузки: запуск с правами администратора не удался. Диск "
+         L"оставлен как есть.",
+         false},
+        {"accepted", Answer::Accept, false, false, nullptr, true},
+        {"accepted by an administrator", Answer::Accept, true, true, nullptr, true},
+        {"accepted, but not the administrators' part", Answer::AcceptWithoutAdministrators, true,
+         false,
+         L": удалён, но программы, запущенные от имени администратора, могут по-прежнему его "
+         L"видеть: не удалось удалить его задание в планировщике заданий или сам диск в их "
+         L"сеансе. Задание можно удалить в библиотеке планировщика заданий, папка Korvane.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartApplication();
+        ResetRunKey();
+        SubstRuns subst;
+        const std::wstring name = FreeNameWithoutTask();
+        ASSERT_FALSE(name.empty()) << "every free name has a log-on task";
+        const TestLogonTask task(name);
+        ASSERT_TRUE(task.Free()) << "a log-on task of the user's has that letter";
+        const std::wstring command = L"subst " + name + L": C:\\Data";
+        runKey_->PutString(name, command);
+        if (c.withTask) {
+            ASSERT_TRUE(RegisterProgramTask(
+                name, *LogonTaskDefinition(SystemProgramPath(L"subst"), command)));
+        }
+        elevatesToOwnFullToken_ = nullptr;
+        if (c.administrator) {
+            elevatesToOwnFullToken_ = [] { return true; };
+        }
+        Start((1u << 2) | (1u << 3) | BitOf(name));
+        LockRunKey();
+        elevator_.answer = c.answer;
+        const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
+        const std::vector<std::wstring> free = ListItems(Form1->CheckListBox1);
 
-    ClickLine(0);
-    PressRemove();
-    auto boxes = boxes_->Take();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Диск " + name +
-                                 L": не удалён из списка автозагрузки, потому что не получены "
-                                 L"права администратора. Диск оставлен как есть.");
-    EXPECT_FALSE(boxes[0].anyIcon);
-    EXPECT_EQ(elevator_.Take(),
-              (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name}}));
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(name, L"C:\\Data")});
-    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
-    EXPECT_EQ(ListItems(Form1->CheckListBox1), free);
-    EXPECT_EQ(Form1->Width(), Scaled(619));
-    EXPECT_TRUE(subst.Commands().empty()) << "the drive stays while its entry stays";
-    EXPECT_EQ(RunKey::ReadString(name), command);
-
-    // Consent given, but the elevated run failed: not a matter of rights.
-    elevator_.answer = ElevatorDouble::Answer::FailElevatedRun;
-    ClickLine(0);
-    PressRemove();
-    boxes = boxes_->Take();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Диск " + name +
-                                 L": не удалён из списка автозагрузки: запуск с правами "
-                                 L"администратора не удался. Диск оставлен как есть.");
-    EXPECT_EQ(elevator_.Take(),
-              (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name}}));
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(name, L"C:\\Data")});
-    EXPECT_EQ(ListItems(Form1->ListBox1), installed);
-    EXPECT_EQ(ListItems(Form1->CheckListBox1), free);
-    EXPECT_TRUE(subst.Commands().empty());
-    EXPECT_EQ(RunKey::ReadString(name), command);
-
-    elevator_.answer = ElevatorDouble::Answer::Accept;
-    ClickLine(0);
-    PressRemove();
-    EXPECT_TRUE(boxes_->Take().empty());
-    EXPECT_EQ(elevator_.Take(),
-              (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name}}));
-    EXPECT_EQ(RunKey::ReadString(name), L"");
-    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
-    EXPECT_EQ(Form1->ListBox1.IndexOf(name), -1);
-    EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
-    EXPECT_EQ(Form1->Width(), Scaled(270));
-    EXPECT_TRUE(subst.Commands().empty()) << "no drive of the entry's folder was there";
-}
-
-// An administrator under consent: the removal's elevated run is asked to
-// remove the drive of the programs run as administrator too (its log-on task
-// goes); when it could not, the drive is removed all the same and one box
-// says what is left for them.
-TEST_F(RemovalTest, ForAnAdministratorUnderConsentTheRemovalTakesTheAdministratorsDriveToo) {
-    SubstRuns subst;
-    const std::vector<std::wstring> names = RealFreeNames();
-    ASSERT_GE(names.size(), 2u);
-    const std::wstring first = names[names.size() - 2];
-    const std::wstring second = names.back();
-    runKey_->PutString(first, L"subst " + first + L": C:\\Data");
-    runKey_->PutString(second, L"subst " + second + L": C:\\Other");
-    ASSERT_TRUE(RegisterProgramTask(
-        first,
-        *LogonTaskDefinition(SystemProgramPath(L"subst"), L"subst " + first + L": C:\\Data")));
-    elevatesToOwnFullToken_ = [] { return true; };
-    Start((1u << 2) | (1u << 3) | BitOf(first) | BitOf(second));
-    RunKeyLock lock;
-    elevator_.lock = &lock;
-
-    elevator_.answer = ElevatorDouble::Answer::Accept;
-    ClickLine(0);
-    PressRemove();
-    EXPECT_TRUE(boxes_->Take().empty());
-    EXPECT_EQ(elevator_.Take(), (std::vector<std::vector<std::wstring>>{
-                                    {L"/delete-startup-entry", first, L"/for-administrators"}}));
-    EXPECT_FALSE(ProgramTaskExists(first));
-    EXPECT_EQ(RunKey::ReadString(first), L"");
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(second, L"C:\\Other")});
-
-    elevator_.answer = ElevatorDouble::Answer::AcceptWithoutAdministrators;
-    ClickLine(0);
-    PressRemove();
-    const auto boxes = boxes_->Take();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              L"Диск " + second +
-                  L": удалён, но программы, запущенные от имени администратора, могут по-прежнему "
-                  L"его видеть: не удалось удалить его задание в планировщике заданий или сам "
-                  L"диск в их сеансе. Задание можно удалить в библиотеке планировщика заданий, "
-                  L"папка Korvane.");
-    EXPECT_EQ(elevator_.Take(), (std::vector<std::vector<std::wstring>>{
-                                    {L"/delete-startup-entry", second, L"/for-administrators"}}));
-    EXPECT_EQ(RunKey::ReadString(second), L"");
-    EXPECT_EQ(Form1->Memo1.LineCount(), 0);
-    EXPECT_NE(Form1->CheckListBox1.IndexOf(second), -1);
-    EXPECT_TRUE(subst.Commands().empty()) << "neither drive was there";
+        ClickLine(0);
+        PressRemove();
+        const auto boxes = boxes_->Take();
+        if (c.box) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, L"Диск " + name + c.box);
+            EXPECT_FALSE(boxes[0].anyIcon);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        std::vector<std::wstring> request{L"/delete-startup-entry", name};
+        if (c.administrator) {
+            request.emplace_back(L"/for-administrators");
+        }
+        EXPECT_EQ(elevator_.Take(), std::vector<std::vector<std::wstring>>{request});
+        if (c.removed) {
+            EXPECT_EQ(RunKey::ReadString(name), L"");
+            EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+            EXPECT_EQ(Form1->ListBox1.IndexOf(name), -1);
+            EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1) << "free again";
+            EXPECT_EQ(Form1->Width(), Scaled(270));
+        } else {
+            EXPECT_EQ(RunKey::ReadString(name), command);
+            EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(name, L"C:\\Data")});
+            EXPECT_EQ(ListItems(Form1->ListBox1), installed);
+            EXPECT_EQ(ListItems(Form1->CheckListBox1), free);
+            EXPECT_EQ(Form1->Width(), Scaled(619));
+        }
+        if (c.withTask) {
+            EXPECT_EQ(ProgramTaskExists(name), !c.removed) << "the log-on task follows the entry";
+        }
+        if (!c.removed) {
+            // Asked again, and given: the line left as it was is removed now.
+            elevator_.answer = Answer::Accept;
+            ClickLine(0);
+            PressRemove();
+            EXPECT_TRUE(boxes_->Take().empty());
+            EXPECT_EQ(elevator_.Take(), std::vector<std::vector<std::wstring>>{request});
+            EXPECT_EQ(RunKey::ReadString(name), L"");
+            EXPECT_EQ(Form1->Memo1.LineCount(), 0);
+            EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
+        }
+        EXPECT_TRUE(subst.Commands().empty()) << "no drive of the entry's folder was there";
+    }
 }
 
 // A hand-made value such as "D = subst" lists a line without a drive name.

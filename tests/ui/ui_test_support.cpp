@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -219,8 +220,6 @@ void ModalBoxWatcher::Answer(HWND box, SeenBox& seen) {
 
 namespace {
 
-constexpr const wchar_t* kForeignNames[] = {L"A", L"B", L"x", L"XY"};
-
 HKEY OpenRunKey(REGSAM access) {
     HKEY key = nullptr;
     RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, nullptr, 0, access,
@@ -228,28 +227,29 @@ HKEY OpenRunKey(REGSAM access) {
     return key;
 }
 
+std::vector<std::wstring> ForeignNames() {
+    return {RunKey::kForeignNames.begin(), RunKey::kForeignNames.end()};
+}
+
 }  // namespace
 
 RunKey::RunKey() {
-    RemoveTestValues();
+    if (::korvane::testing::InThrowawayEnvironment()) {
+        saved_.emplace(ForeignNames());
+    }
 }
 
-RunKey::~RunKey() {
-    RemoveTestValues();
-}
-
-void RunKey::RemoveTestValues() {
-    unique_hkey key(OpenRunKey(KEY_ALL_ACCESS));
-    ASSERT_TRUE(key);
-    for (const wchar_t* name : kForeignNames) {
-        RegDeleteValueW(key.get(), name);
+bool RunKey::Restored(const std::wstring& name) {
+    if (MaskOfDriveLetters({name}) != 0) {
+        return true;
     }
-    for (std::wstring_view name : DriveNameTable) {
-        RegDeleteValueW(key.get(), std::wstring(name).c_str());
-    }
+    return std::find(kForeignNames.begin(), kForeignNames.end(), UpperAscii(name)) !=
+           kForeignNames.end();
 }
 
 void RunKey::PutString(const std::wstring& name, const std::wstring& data) {
+    ASSERT_TRUE(saved_) << "nothing is written outside a throwaway environment";
+    ASSERT_TRUE(Restored(name)) << "a value the test could not put back";
     unique_hkey key(OpenRunKey(KEY_SET_VALUE));
     ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
                              reinterpret_cast<const BYTE*>(data.c_str()),
@@ -258,6 +258,8 @@ void RunKey::PutString(const std::wstring& name, const std::wstring& data) {
 }
 
 void RunKey::PutDword(const std::wstring& name, std::uint32_t value) {
+    ASSERT_TRUE(saved_) << "nothing is written outside a throwaway environment";
+    ASSERT_TRUE(Restored(name)) << "a value the test could not put back";
     unique_hkey key(OpenRunKey(KEY_SET_VALUE));
     const DWORD data = value;
     ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD,
@@ -291,6 +293,10 @@ std::wstring RunKey::ReadString(const std::wstring& name) {
 }
 
 void RunKey::Delete(const std::wstring& name) {
+    if (!::korvane::testing::InThrowawayEnvironment()) {
+        ADD_FAILURE() << "nothing is deleted outside a throwaway environment";
+        return;
+    }
     RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name.c_str());
 }
 
@@ -338,31 +344,68 @@ ElevationOutcome ElevatorDouble::Elevate(const std::vector<std::wstring>& argume
 }
 
 void ApplicationTest::SetUp() {
-    runKey_ = std::make_unique<RunKey>();
     boxes_ = std::make_unique<ModalBoxWatcher>();
     application_ = std::make_unique<TApplication>();
     Application->Initialize();
     Application->SetTitle(kApplicationTitle);
+    runKey_ = std::make_unique<RunKey>();
+    KORVANE_REQUIRE_THROWAWAY_ENVIRONMENT();
 }
 
-void ApplicationTest::TearDown() {
+void ApplicationTest::EndApplication() {
     application_.reset();
     // Values of the run that outlive its windows.
     AppRegistry.reset();
     SelectedLetter.clear();
     SelectedIndex = 0;
-    for (const auto& request : elevator_.Take()) {
-        ADD_FAILURE() << "an elevation nobody expected: " << ::testing::PrintToString(request);
-    }
-    for (const SeenBox& box : boxes_->Take()) {
-        ADD_FAILURE() << "a message box nobody expected: " << ::testing::PrintToString(box.text);
+}
+
+void ApplicationTest::TearDown() {
+    EndApplication();
+    if (!IsSkipped()) {
+        for (const auto& request : elevator_.Take()) {
+            ADD_FAILURE() << "an elevation nobody expected: " << ::testing::PrintToString(request);
+        }
+        for (const SeenBox& box : boxes_->Take()) {
+            ADD_FAILURE() << "a message box nobody expected: "
+                          << ::testing::PrintToString(box.text);
+        }
     }
     boxes_.reset();
+    // The key takes changes again before its values are put back; a lock the
+    // test's body made itself is gone by now.
+    UnlockRunKey();
+    elevator_.lock = nullptr;
     runKey_.reset();
     EXPECT_TRUE(ThreadWindows().empty()) << "windows left behind";
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Form2, nullptr);
     EXPECT_EQ(Form3, nullptr);
+}
+
+void ApplicationTest::RestartApplication() {
+    EndApplication();
+    application_ = std::make_unique<TApplication>();
+    Application->Initialize();
+    Application->SetTitle(kApplicationTitle);
+}
+
+void ApplicationTest::ResetRunKey() {
+    UnlockRunKey();
+    runKey_.reset();  // puts the saved values back before they are saved again
+    runKey_ = std::make_unique<RunKey>();
+}
+
+void ApplicationTest::LockRunKey() {
+    runKeyLock_.emplace();
+    elevator_.lock = &*runKeyLock_;
+}
+
+void ApplicationTest::UnlockRunKey() {
+    if (runKeyLock_) {
+        elevator_.lock = nullptr;
+        runKeyLock_.reset();
+    }
 }
 
 void ApplicationTest::CreateForms(std::uint32_t driveMask) {

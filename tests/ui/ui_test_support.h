@@ -4,18 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/startup_changes.h"
 #include "tests/platform/run_key_lock.h"
+#include "tests/platform/saved_run_key.h"
 #include "ui/framework/application.h"
 
 namespace korvane::ui::testing {
@@ -87,15 +91,22 @@ class ModalBoxWatcher {
     std::thread thread_;
 };
 
-// Values of the prefix's Run key that a test writes; every value of a drive
-// name (and a few foreign names) is removed before and after each test.
+// The Run key during a test: every value named by one letter (and the few
+// foreign names the tests write) is saved and cleared when it is made, so the
+// test starts from an empty key, and put back byte for byte when it goes,
+// with the marks of Windows' Startup apps, on every path. Outside a throwaway
+// environment it saves, clears and writes nothing.
 class RunKey {
   public:
+    // The names other than one letter that a test may write.
+    static constexpr std::array<std::wstring_view, 1> kForeignNames = {L"XY"};
+
     RunKey();
-    ~RunKey();
     RunKey(const RunKey&) = delete;
     RunKey& operator=(const RunKey&) = delete;
 
+    // A name the guard would not put back, or any write outside a throwaway
+    // environment, is refused as a failure.
     void PutString(const std::wstring& name, const std::wstring& data);
     void PutDword(const std::wstring& name, std::uint32_t value);
     // Value names in the order the registry enumerates them.
@@ -106,7 +117,9 @@ class RunKey {
     static void Delete(const std::wstring& name);
 
   private:
-    static void RemoveTestValues();
+    static bool Restored(const std::wstring& name);
+
+    std::optional<::korvane::testing::SavedRunKey> saved_;
 };
 
 // Stands in for the consent prompt and the elevated run of the program: notes
@@ -142,6 +155,12 @@ class ElevatorDouble {
 // Builds the application the way the program's start does (title, the three
 // windows in order) and tears everything down after each test, leaving no
 // window, registry value or process-wide value behind.
+//
+// The windows list, record and remove the machine's start-up entries, drives
+// and log-on tasks, so each test needs the Run key to itself: outside a
+// throwaway environment it is skipped, saying why. The application is made
+// all the same, so that a fixture built on this one can finish its SetUp
+// harmlessly (it should return early when IsSkipped()).
 class ApplicationTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -151,6 +170,18 @@ class ApplicationTest : public ::testing::Test {
     void CreateForms(std::uint32_t driveMask = (1u << 2) | (1u << 3));
     // What Run does before its loop: shows the main form.
     void ShowMainForm();
+    // Ends the application as the program's run ends (its windows and the
+    // values that outlive them) and builds a new one, as the next start does.
+    void RestartApplication();
+    // Puts the Run key back as it was before the test and clears it again,
+    // for a case of a table that starts from an empty key.
+    void ResetRunKey();
+
+    // Makes the Run key refuse changes, as a standard user's does, until
+    // UnlockRunKey or the end of the test; the elevator double lifts the lock
+    // for the elevated run it carries out.
+    void LockRunKey();
+    void UnlockRunKey();
 
     std::unique_ptr<TApplication> application_;
     std::unique_ptr<RunKey> runKey_;
@@ -159,6 +190,10 @@ class ApplicationTest : public ::testing::Test {
     // Left empty, the real token is asked (Wine's is always full); set, it
     // stands in for the token of an administrator under consent.
     std::function<bool()> elevatesToOwnFullToken_;
+
+  private:
+    void EndApplication();
+    std::optional<RunKeyLock> runKeyLock_;
 };
 
 // The windows of this thread that the test made and has not destroyed.
