@@ -37,6 +37,11 @@ std::vector<std::wstring> FreeNames(const std::vector<std::wstring>& installed) 
     return names;
 }
 
+bool LetterInMask(std::uint32_t mask, std::wstring_view letter) {
+    return letter.size() == 1 && letter[0] >= L'A' && letter[0] <= L'Z' &&
+           ((mask >> (letter[0] - L'A')) & 1u) != 0;
+}
+
 std::uint32_t MaskOfDriveLetters(const std::vector<std::wstring>& names) {
     std::uint32_t mask = 0;
     for (const std::wstring& name : names) {

@@ -26,6 +26,10 @@ std::vector<std::wstring> InstalledLetters(std::uint32_t mask);
 // The table's names that are not among the installed letters, in table order.
 std::vector<std::wstring> FreeNames(const std::vector<std::wstring>& installed);
 
+// Whether the mask has the bit of a drive letter ("A" to "Z"); false for
+// any other text.
+bool LetterInMask(std::uint32_t mask, std::wstring_view letter);
+
 // The drive mask of the names that are one Latin letter, in either case (the
 // subkeys of the remembered network drives, one per letter); any other name
 // adds nothing.

@@ -5,6 +5,7 @@
 #include "core/command_line.h"
 #include "core/device_paths.h"
 #include "core/commands.h"
+#include "core/drive_names.h"
 #include "core/startup_request.h"
 #include "core/task_definition.h"
 #include "platform/drives.h"
@@ -78,7 +79,7 @@ bool RunSubst(const std::wstring& command) {
 }
 
 bool LetterInUse(const std::wstring& letter) {
-    return (LogicalDriveMask() >> (letter[0] - L'A')) & 1u;
+    return LetterInMask(LogicalDriveMask(), letter);
 }
 
 // The drive in this run's own logon session, which the user's elevated

@@ -63,11 +63,6 @@ std::wstring Trimmed(const std::wstring& text) {
                : text.substr(first, text.find_last_not_of(L' ') - first + 1);
 }
 
-bool LetterInMask(std::uint32_t mask, const std::wstring& letter) {
-    return letter.size() == 1 && letter[0] >= L'A' && letter[0] <= L'Z' &&
-           ((mask >> (letter[0] - L'A')) & 1u);
-}
-
 std::wstring RemovedForUserOnlyMessage(const std::wstring& letter) {
     return L"Диск " + letter +
            L": удалён, но программы, запущенные от имени администратора, могут по-прежнему "

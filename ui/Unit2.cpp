@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/commands.h"
+#include "core/drive_names.h"
 #include "core/folder_path.h"
 #include "core/listing_lines.h"
 #include "platform/drives.h"
@@ -108,7 +109,7 @@ std::optional<std::wstring> FormRefusal(const std::wstring& letter, const std::w
 // A remembered network drive counts too: a subst there would keep it from
 // reconnecting.
 bool LetterTaken(const std::wstring& letter) {
-    return (TakenDriveMask() >> (letter[0] - L'A')) & 1u;
+    return LetterInMask(TakenDriveMask(), letter);
 }
 
 // Runs a subst command and waits for it while the windows keep painting.

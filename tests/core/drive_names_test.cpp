@@ -92,3 +92,14 @@ TEST(DriveNameTableTest, HoldsCToZInOrder) {
 }
 
 }  // namespace
+
+TEST(LetterInMaskTest, TellsADriveLettersBitAndNothingForOtherText) {
+    const std::uint32_t mask = (1u << 0) | (1u << 6) | (1u << 25);  // A, G, Z
+    EXPECT_TRUE(korvane::LetterInMask(mask, L"A"));
+    EXPECT_TRUE(korvane::LetterInMask(mask, L"G"));
+    EXPECT_TRUE(korvane::LetterInMask(mask, L"Z"));
+    EXPECT_FALSE(korvane::LetterInMask(mask, L"H"));
+    for (const wchar_t* other : {L"", L"g", L"GG", L"[", L"@", L" "}) {
+        EXPECT_FALSE(korvane::LetterInMask(0xFFFFFFFFu, other)) << "\"" << other << "\"";
+    }
+}
