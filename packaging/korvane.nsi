@@ -35,6 +35,13 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "Korvane developers"
 
+; With a certificate, the build signs the uninstaller as soon as makensis has
+; written it, before it is packed into the installer; a failed signing fails
+; the build.
+!ifdef SIGNING
+  !uninstfinalize '"${CMAKE_COMMAND}" "-DSIGNING=${SIGNING}" "-DFILE=%1" -DLABEL=uninstall.exe -P "${SIGN_SCRIPT}"' = 0
+!endif
+
 Page directory
 Page instfiles
 UninstPage uninstConfirm

@@ -36,11 +36,17 @@ ensure_packages() {
 }
 
 # libexpat1-dev: the core's tests read the log-on task's XML back with expat.
-BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix libgtest-dev libexpat1-dev nasm dpkg-dev wine wine64 nsis)
+# nsis makes the installer; wixl and msitools (msibuild) the MSI package;
+# osslsigncode signs them when a certificate is given.
+BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix libgtest-dev libexpat1-dev nasm dpkg-dev wine wine64 nsis
+  wixl msitools osslsigncode openssl)
 # fonts-liberation gives Wine a face with the metrics of Arial, the windows' font.
 RUN_PACKAGES=(xvfb xauth xdotool imagemagick fonts-liberation x11-utils)
 # The core's tests under the sanitizers and its fuzz targets (libFuzzer).
 SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
+# The signing tests: a SoftHSM token driven through OpenSSL's PKCS#11 engine,
+# filled with pkcs11-tool (opensc).
+SIGNING_TEST_PACKAGES=(softhsm2 libengine-pkcs11-openssl opensc)
 
 # Debian has no MinGW build of libjpeg, so build the static library from
 # Debian's own source package once and keep it outside the source tree.

@@ -5,7 +5,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$KORVANE_ROOT"
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}" "${SIGNING_TEST_PACKAGES[@]}"
 ensure_libjpeg
 
 say "native build and tests (core)"
@@ -18,8 +18,15 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize
 
-say "Windows cross build"
-cmake --preset windows -Dlibjpeg-turbo_DIR="$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo" >/dev/null
+say "Windows cross build, its release files signed with a throwaway test certificate"
+# Made in the build tree and trusted by nothing but the tests. A build tree
+# configured here signs with it until it is configured otherwise: build a
+# release from a clean clone (README, «Releasing»).
+signing="$KORVANE_ROOT/build/windows/test-signing"
+bash tests/signing/make_test_certificate.sh "$signing"
+cmake --preset windows -Dlibjpeg-turbo_DIR="$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo" \
+  -DKORVANE_SIGN_PKCS12="$signing/signing.p12" -DKORVANE_SIGN_PASSWORD_FILE="$signing/password" \
+  -DKORVANE_TEST_SIGNING_ROOT="$signing/root.pem" >/dev/null
 cmake --build --preset windows
 
 say "tests under Wine (throwaway prefix in build/windows/wineprefix, virtual display)"

@@ -1,0 +1,82 @@
+# Shared by the installer's and the MSI package's round trips; sourced.
+# Expects: emulator (the Wine emulator script) and prefix (its Wine prefix).
+export WINEPREFIX="$prefix"
+run() { "$emulator" "$@" </dev/null 2>/dev/null; }
+
+program_dir="$prefix/drive_c/Program Files/Korvane"
+run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+verb_key='HKLM\Software\Classes\Directory\shell\Korvane.MakeDrive'
+export_windows='C:\users\Public\korvane-verb.reg'
+export_unix="$prefix/drive_c/users/Public/korvane-verb.reg"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Polls for a condition, at most about a minute.
+wait_for() {
+  for _ in $(seq 1 600); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "timed out waiting for: $1"
+}
+
+# Explorer's command for folders, exported by the registry itself (UTF-16) so
+# that the text is compared as stored, not as a console shows it.
+check_folder_verb() {
+  rm -f "$export_unix"
+  run reg export "$verb_key" "$export_windows" /y >/dev/null || fail "no command for folders"
+  local exported expected
+  exported="$(iconv -f UTF-16 -t UTF-8 "$export_unix" | tr -d '\r')"
+  rm -f "$export_unix"
+  expected="$(cat <<'REG'
+[HKEY_LOCAL_MACHINE\Software\Classes\Directory\shell\Korvane.MakeDrive]
+"Icon"="C:\\Program Files\\Korvane\\korvane.exe,0"
+"MultiSelectModel"="Single"
+"MUIVerb"="Сделать диском..."
+
+[HKEY_LOCAL_MACHINE\Software\Classes\Directory\shell\Korvane.MakeDrive\command]
+@="\"C:\\Program Files\\Korvane\\korvane.exe\" \"%1\""
+REG
+)"
+  # The Russian text as bytes, whatever the locale of this shell.
+  grep -qF "$(printf '"MUIVerb"="\xd0\xa1\xd0\xb4\xd0\xb5\xd0\xbb\xd0\xb0\xd1\x82\xd1\x8c \xd0\xb4\xd0\xb8\xd1\x81\xd0\xba\xd0\xbe\xd0\xbc..."')" <<<"$exported" ||
+    fail "the menu text is not «Сделать диском...»: $(grep MUIVerb <<<"$exported" | od -c | head -n 4)"
+  diff <(sed '/^$/d' <<<"$expected" | sort) <(grep -v -e '^Windows Registry Editor' -e '^$' <<<"$exported" | sort) ||
+    fail "the command for folders is not as expected"
+}
+
+check_no_folder_verb() {
+  if run reg query "$verb_key" >/dev/null 2>&1; then fail "the command for folders was left behind"; fi
+  if run reg query 'HKLM\Software\Classes\Directory\shell' /s 2>/dev/null | grep -qi korvane; then
+    fail "something of Korvane's left under Directory\\shell"
+  fi
+}
+
+# Starts the installed korvane.exe and waits for its window.
+check_installed_program_starts() {
+  "$emulator" "C:\\Program Files\\Korvane\\korvane.exe" </dev/null >/dev/null 2>&1 &
+  local started=$!
+  wait_for 'xdotool search --onlyvisible --name "^Korvane v 2.0 Vista$" >/dev/null 2>&1'
+  run cmd /c taskkill /f /im korvane.exe >/dev/null 2>&1 || true
+  wait "$started" || true
+}
+
+# A signed file checked against the test root, when the tests were given one.
+check_signed() {
+  local file="$1" root="$2"
+  [ -n "$root" ] || return 0
+  osslsigncode verify -CAfile "$root" -in "$file" >/dev/null 2>&1 ||
+    fail "$(basename "$file") as installed does not verify against the test root"
+}
+
+# A drive the user made: no uninstaller may remove it.
+record_users_drive() {
+  if run reg query "$run_key" /v W >/dev/null 2>&1; then fail "the prefix already has a start-up value W"; fi
+  run reg add "$run_key" /v W /t REG_SZ /d 'subst W: C:\users' /f >/dev/null
+}
+check_users_drive_kept() {
+  run reg query "$run_key" /v W | grep -q 'subst W: C:\\users' || fail "the user's drive entry was removed"
+}
+remove_users_drive() {
+  run reg delete "$run_key" /v W /f >/dev/null 2>&1 || true
+}
