@@ -45,8 +45,8 @@ RUN_PACKAGES=(xvfb xauth xdotool imagemagick fonts-liberation x11-utils)
 # The core's tests under the sanitizers and its fuzz targets (libFuzzer).
 SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
 # The signing tests: a SoftHSM token driven through OpenSSL's PKCS#11 engine,
-# filled with pkcs11-tool (opensc).
-SIGNING_TEST_PACKAGES=(softhsm2 libengine-pkcs11-openssl opensc)
+# filled with pkcs11-tool (opensc); a timestamp authority on loopback (python3).
+SIGNING_TEST_PACKAGES=(softhsm2 libengine-pkcs11-openssl opensc python3)
 
 # Debian has no MinGW build of libjpeg, so build the static library from
 # Debian's own source package once and keep it outside the source tree.
