@@ -6,7 +6,7 @@
 # is checked where it is written, in the installer's round trip.)
 # Usage: verify_release.sh <root.pem> <scratch folder> <korvane.exe> <setup.exe> <korvane.msi> <portable.zip>
 set -euo pipefail
-root="$1" scratch="$2" exe="$3" installer="$4" msi="$5" zip="$6"
+root="$1" scratch="$2" exe="$3" installer="$4" msi="$5" zip="$(realpath "$6")"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$scratch" && mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
