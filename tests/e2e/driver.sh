@@ -23,6 +23,12 @@ start_korvane() {
 stop_korvane() {
   [ -n "$korvane_pid" ] || return 0
   "$emulator" cmd /c taskkill /f /im korvane.exe </dev/null >/dev/null 2>&1 || true
+  # Bounded: a Wine process that does not end is killed, not waited for.
+  for _ in $(seq 1 300); do
+    kill -0 "$korvane_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$korvane_pid" 2>/dev/null || true
   wait "$korvane_pid" 2>/dev/null || true
   korvane_pid=""
 }

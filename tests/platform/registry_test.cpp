@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "core/drive_names.h"
 #include "run_key_lock.h"
 #include "saved_run_key.h"
+#include "test_guards.h"
 
 using namespace korvane;
 
@@ -325,6 +327,88 @@ TEST(RegistryKeyNamesTest, GivesEverySubkeyNameWhole) {
     ASSERT_TRUE(registry.OpenKey(parent + L"\\Q", false, KeyAccess::Read));
     EXPECT_TRUE(registry.GetKeyNames().empty()) << "a key without subkeys";
     registry.CloseKey();
+}
+
+}  // namespace
+
+namespace {
+
+// The guard of the start-up values, when its test is killed while it holds
+// them cleared: the next guard made (in any test program) puts the values
+// back, and what the killed test wrote under the names it could touch goes.
+constexpr wchar_t kKilledGuardHelper[] = L"KORVANE_KILLED_GUARD_HELPER";
+constexpr wchar_t kForeignName[] = L"KorvaneKilledTestApp";
+
+bool RunValueExists(const wchar_t* name) {
+    return RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name, RRF_RT_ANY,
+                        nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+std::wstring RunString(const wchar_t* name) {
+    wchar_t text[512] = {};
+    DWORD size = sizeof text - sizeof(wchar_t);
+    RegGetValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name, RRF_RT_REG_SZ, nullptr,
+                 text, &size);
+    return text;
+}
+void PutRunString(const wchar_t* name, const std::wstring& text) {
+    ASSERT_EQ(
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), name, REG_SZ,
+                        text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+        ERROR_SUCCESS);
+}
+
+// Run by the next test in a process of its own, which it kills with its
+// guard alive, after writing a value of its own.
+TEST(SavedRunKeyTest, HelperKilledWhileItsGuardHolds) {
+    if (!std::getenv("KORVANE_KILLED_GUARD_HELPER")) {
+        GTEST_SKIP() << "run by ValuesAKilledTestClearedComeBack";
+    }
+    const SavedRunKey guard({kForeignName});
+    PutRunString(L"K", L"subst K: C:\\windows");
+    TerminateProcess(GetCurrentProcess(), 3);
+}
+
+TEST(SavedRunKeyTest, ValuesAKilledTestClearedComeBack) {
+    KORVANE_REQUIRE_THROWAWAY_ENVIRONMENT();
+    const SavedRunKey outer({kForeignName});  // what the machine had, back at the end
+    PutRunString(L"W", L"subst W: C:\\users");
+    PutRunString(kForeignName, L"notepad.exe");
+
+    {
+        const korvane::testing::ScopedEnvironmentVariable helper(kKilledGuardHelper, L"1");
+        wchar_t self[MAX_PATH] = {};
+        ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+        std::wstring line = L"\"" + std::wstring(self) +
+                            L"\" --gtest_filter=SavedRunKeyTest.HelperKilledWhileItsGuardHolds";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &started));
+        CloseHandle(started.hThread);
+        const korvane::testing::StartedProcess child(started.hProcess);
+        ASSERT_TRUE(child.WaitForEnd(60000)) << "the helper did not end";
+        DWORD code = 0;
+        GetExitCodeProcess(child.get(), &code);
+        ASSERT_EQ(code, 3u) << "the helper was not killed where it should be";
+    }
+    // As the kill left it: the values cleared, the killed test's own there.
+    EXPECT_FALSE(RunValueExists(L"W"));
+    EXPECT_FALSE(RunValueExists(kForeignName));
+    EXPECT_TRUE(RunValueExists(L"K"));
+
+    SavedRunKey::RestoreWhatKilledTestsCleared();
+    EXPECT_EQ(RunString(L"W"), L"subst W: C:\\users");
+    EXPECT_EQ(RunString(kForeignName), L"notepad.exe");
+    EXPECT_FALSE(RunValueExists(L"K")) << "the killed test's own value is left";
+    unique_hkey records;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Korvane Tests\\Saved start-up values", 0,
+                      KEY_READ, records.put()) == ERROR_SUCCESS) {
+        DWORD subkeys = 0;
+        RegQueryInfoKeyW(records.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(subkeys, 1u) << "only the record of this test's own guard is left";
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "settle.h"
 
 namespace korvane::ui::testing {
 
@@ -420,7 +421,12 @@ void ApplicationTest::CreateForms(std::uint32_t driveMask) {
 
 void ApplicationTest::ShowMainForm() {
     Application->MainForm()->Show();
-    PumpUntil([] { return false; }, 50ms);  // let the first paint and activation happen
+    // The first paint, then what showing brought about (activation, focus).
+    const HWND form = Application->MainForm()->Handle();
+    EXPECT_TRUE(PumpUntil(
+        [form] { return IsWindowVisible(form) && !GetUpdateRect(form, nullptr, FALSE); }, 5s))
+        << "the main window was not shown and painted";
+    EXPECT_TRUE(Settled()) << "the main window did not settle after it was shown";
 }
 
 namespace {
@@ -508,9 +514,14 @@ void SendClicksAt(POINT screenPoint, int presses) {
 
 void ClickWithInput(HWND window, POINT point, int presses) {
     ClientToScreen(window, &point);
+    // The presses reach the queue a moment after SendInput returns: an empty
+    // queue right after it says nothing. Wait to see them taken, then for
+    // what they brought about; a click that lands on no window of this
+    // thread (a disabled control's, say) is waited for until the limit.
+    InputTaken taken;
     SendClicksAt(point, presses);
     lastInputPress = GetTickCount64();
-    PumpUntil([] { return HIWORD(GetQueueStatus(QS_MOUSEBUTTON | QS_POSTMESSAGE)) == 0; }, 2s);
+    taken.SettledAfter(0, 2 * presses, 2s);
 }
 
 void WaitOutDoubleClickTime() {
