@@ -633,16 +633,19 @@ TEST(TaskRegistrationTest, ARegistrationThatWillNotStartTheTaskIsAFailure) {
     EXPECT_FALSE(RegisteredToStart(E_INVALIDARG));
 }
 
-// Under Wine every process has a full token: the question that leads to the
-// administrators' drive is answered no, and nothing is asked of them.
-TEST(TokenTest, WinesFullTokenIsNoFilteredHalf) {
+// A full token (every process's under Wine, an elevated one's on Windows):
+// the question that leads to the administrators' drive is answered no, and
+// nothing is asked of them. A filtered or plain token tells nothing here.
+TEST(TokenTest, AFullTokenIsNoFilteredHalf) {
     HANDLE token = nullptr;
     ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
     TOKEN_ELEVATION_TYPE type{};
     DWORD size = 0;
     ASSERT_TRUE(GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size));
     CloseHandle(token);
-    ASSERT_EQ(type, TokenElevationTypeFull);
+    if (type != TokenElevationTypeFull) {
+        GTEST_SKIP() << "needs a full token: run under Wine, or as administrator on Windows";
+    }
     EXPECT_FALSE(ElevatesToOwnFullToken());
 }
 
