@@ -69,14 +69,25 @@ check_signed() {
     fail "$(basename "$file") as installed does not verify against the test root"
 }
 
-# A drive the user made: no uninstaller may remove it.
+# A drive the user made, under a letter that has no start-up value yet: no
+# uninstaller may remove it. The test removes only the value it made.
+users_letter=""
 record_users_drive() {
-  if run reg query "$run_key" /v W >/dev/null 2>&1; then fail "the prefix already has a start-up value W"; fi
-  run reg add "$run_key" /v W /t REG_SZ /d 'subst W: C:\users' /f >/dev/null
+  local letter
+  for letter in W V U T; do
+    if ! run reg query "$run_key" /v "$letter" >/dev/null 2>&1; then
+      users_letter="$letter"
+      break
+    fi
+  done
+  [ -n "$users_letter" ] || fail "no free letter among W V U T for the user's drive"
+  run reg add "$run_key" /v "$users_letter" /t REG_SZ /d "subst $users_letter: C:\\users" /f >/dev/null
 }
 check_users_drive_kept() {
-  run reg query "$run_key" /v W | grep -q 'subst W: C:\\users' || fail "the user's drive entry was removed"
+  run reg query "$run_key" /v "$users_letter" | grep -q "subst $users_letter: C:\\\\users" ||
+    fail "the user's drive entry was removed"
 }
 remove_users_drive() {
-  run reg delete "$run_key" /v W /f >/dev/null 2>&1 || true
+  [ -n "$users_letter" ] || return 0
+  run reg delete "$run_key" /v "$users_letter" /f >/dev/null 2>&1 || true
 }

@@ -371,6 +371,11 @@ TEST(SavedRunKeyTest, HelperKilledWhileItsGuardHolds) {
 TEST(SavedRunKeyTest, ValuesAKilledTestClearedComeBack) {
     KORVANE_REQUIRE_THROWAWAY_ENVIRONMENT();
     const SavedRunKey outer({kForeignName});  // what the machine had, back at the end
+    // The helper's record is used up before the outer guard goes, whatever
+    // fails: left, it would bring the values planted here back later.
+    struct RecordUsedUp {
+        ~RecordUsedUp() { SavedRunKey::RestoreWhatKilledTestsCleared(); }
+    } recordUsedUp;
     PutRunString(L"W", L"subst W: C:\\users");
     PutRunString(kForeignName, L"notepad.exe");
 
