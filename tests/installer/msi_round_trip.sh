@@ -40,9 +40,11 @@ cleanup() {
   rm -rf "$program_dir" "${shortcuts[@]}" "$export_unix" "$scratch"
   run reg delete "$verb_key" /f >/dev/null 2>&1 || true
 }
-trap cleanup EXIT
-
+# Checked before anything is cleaned up: an installation that was there is
+# not the test's to remove.
 [ ! -e "$program_dir" ] || fail "Korvane is installed before the test"
+[ -z "$(installed_products)" ] || fail "the package is installed before the test"
+trap cleanup EXIT
 
 echo "what the package holds"
 [ "$(property "$msi" ALLUSERS)" = 1 ] || fail "the package is not per machine"

@@ -23,9 +23,10 @@ cleanup() {
   run reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
   run reg delete "$verb_key" /f >/dev/null 2>&1 || true
 }
-trap cleanup EXIT
-
+# Checked before anything is cleaned up: an installation that was there is
+# not the test's to remove.
 [ ! -e "$program_dir" ] || fail "Korvane is installed before the test"
+trap cleanup EXIT
 
 echo "installing silently"
 run "$installer" /S
