@@ -527,8 +527,11 @@ TEST_F(ElevatedRunTest, TheTaskFolderGoesWithItsLastTask) {
         GTEST_SKIP() << "\\Korvane holds tasks of the user's: its going cannot be seen";
     }
     for (const std::wstring& letter : {first, second}) {
+        const bool definedBefore = LetterDefined(letter);
         EXPECT_EQ(RunKorvane(SetEntryArguments(letter, MapCommand(letter, cyrillic_), true)),
-                  static_cast<DWORD>(kRequestDone));
+                  static_cast<DWORD>(kRequestDone))
+            << "letter " << letter << (definedBefore ? " was" : " was not")
+            << " defined before; subst runs: " << ::testing::PrintToString(ReadSubstLog());
     }
     EXPECT_TRUE(ProgramFolderExists());
 
