@@ -18,14 +18,13 @@ bool EntryChanged(ChangeOutcome outcome) {
 }
 
 bool StartupChanges::Recorded(const std::wstring& letter) {
-    try {
-        if (store_.ReadStartupEntry(letter)) {
-            return true;
-        }
-    } catch (const RegistryError&) {
-        return true;  // a value of another type is there all the same
-    }
-    return store_.RecordedMappingOf(letter).has_value();
+    return LetterInMask(store_.ReadEntries().TakenMask(), letter);
+}
+
+bool StartupChanges::StillListed(const RecordedMapping& mapping) {
+    const auto data = store_.ReadEntryText(mapping.valueName);
+    // No longer text, or something else now: not what was listed.
+    return data && data->text == mapping.data && store_.Reader().MappingOf(*data);
 }
 
 ChangeOutcome StartupChanges::Record(const std::wstring& letter, const std::wstring& command) {
@@ -47,12 +46,8 @@ ChangeOutcome StartupChanges::Record(const std::wstring& letter, const std::wstr
 }
 
 ChangeOutcome StartupChanges::Remove(const RecordedMapping& mapping) {
-    try {
-        if (store_.ReadStartupEntry(mapping.valueName) != mapping.data) {
-            return ChangeOutcome::ChangedMeanwhile;
-        }
-    } catch (const RegistryError&) {
-        return ChangeOutcome::ChangedMeanwhile;  // no longer a string: not what was listed
+    if (!StillListed(mapping)) {
+        return ChangeOutcome::ChangedMeanwhile;
     }
     // The listing takes only values named by a drive name, in either case; the
     // elevated run takes the name in upper case, which the registry reads as
@@ -66,8 +61,8 @@ ChangeOutcome StartupChanges::Remove(const RecordedMapping& mapping) {
             throw;
         }
     }
-    return Elevated(DeleteEntryArguments(name, ForAdministrators()),
-                    [&] { return !store_.ReadStartupEntry(name).has_value(); });
+    return Elevated(DeleteEntryArguments(name, mapping.data, ForAdministrators()),
+                    [&] { return !LetterInMask(store_.ReadEntries().namedMask, name); });
 }
 
 ChangeOutcome StartupChanges::TaskFollows(const std::wstring& letter) const {
@@ -89,14 +84,23 @@ ChangeOutcome StartupChanges::Elevated(const std::vector<std::wstring>& argument
     if (outcome == ElevationOutcome::Failed) {
         return ChangeOutcome::Failed;
     }
+    if (outcome == ElevationOutcome::AlreadyRecorded) {
+        return ChangeOutcome::AlreadyRecorded;
+    }
+    if (outcome == ElevationOutcome::ChangedMeanwhile) {
+        return ChangeOutcome::ChangedMeanwhile;
+    }
     // Judged by the key itself, not by the exit code alone: a run of the
     // program that did not make the change may also end with 0.
+    bool changeMade = false;
     try {
-        if (!made()) {
-            return ChangeOutcome::Failed;
-        }
+        changeMade = made();
     } catch (const RegistryError&) {
-        return ChangeOutcome::Failed;
+    }
+    if (!changeMade) {
+        // A run still going may yet make it.
+        return outcome == ElevationOutcome::StillRunning ? ChangeOutcome::Pending
+                                                         : ChangeOutcome::Failed;
     }
     switch (outcome) {
         case ElevationOutcome::SucceededWithoutAdministrators:

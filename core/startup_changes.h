@@ -18,6 +18,11 @@ enum class ElevationOutcome {
     SucceededFolderNotForAdministrators,    // no task can carry the folder (two "%" signs)
     Declined,  // the consent prompt was refused, or nobody could give consent
     Failed,    // the elevated run could not start or did not succeed
+    // The run looked and changed nothing:
+    AlreadyRecorded,   // the letter of a set has an entry
+    ChangedMeanwhile,  // the entry of a delete is not what was listed any more
+    // The run did not end within the wait's bound, and may yet make its change.
+    StillRunning,
 };
 
 // Runs the program once more with administrator rights and the arguments
@@ -36,6 +41,9 @@ enum class ChangeOutcome {
     // Looked at before anything was changed:
     AlreadyRecorded,   // the letter has an entry already, which is not replaced unasked
     ChangedMeanwhile,  // the entry to remove is gone or records something else now
+    // The elevated run did not end in time and has not made the change yet; it
+    // may still make it, so nothing that depends on it is undone.
+    Pending,
 };
 
 // Whether the entry was changed, with or without the administrators' part.
@@ -59,14 +67,16 @@ class StartupChanges {
   public:
     StartupChanges(RegistryAccessor& registry, Elevator elevate,
                    std::function<bool()> forAdministrators = {}, TaskRemover removeTask = {},
-                   std::wstring systemFolder = {})
-        : store_(registry, std::move(systemFolder)),
+                   EntryReader reader = {})
+        : store_(registry, std::move(reader)),
           elevate_(std::move(elevate)),
           forAdministrators_(std::move(forAdministrators)),
           removeTask_(std::move(removeTask)) {}
 
     // Whether the letter has an entry: a value named by it, or one that maps it.
     bool Recorded(const std::wstring& letter);
+    // Whether the entry a line was listed from still holds what was listed.
+    bool StillListed(const RecordedMapping& mapping);
     // Records the map command of a letter that has no entry yet.
     ChangeOutcome Record(const std::wstring& letter, const std::wstring& command);
     // Removes the entry the mapping was listed from, if it still holds what was listed.

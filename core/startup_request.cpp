@@ -15,12 +15,29 @@ std::vector<std::wstring> SetEntryArguments(const std::wstring& letter, const st
     return arguments;
 }
 
-std::vector<std::wstring> DeleteEntryArguments(const std::wstring& letter, bool forAdministrators) {
-    std::vector<std::wstring> arguments{std::wstring(kDeleteStartupEntryVerb), letter};
+std::vector<std::wstring> DeleteEntryArguments(const std::wstring& valueName,
+                                               const std::wstring& listedData,
+                                               bool forAdministrators) {
+    std::vector<std::wstring> arguments{std::wstring(kDeleteStartupEntryVerb), valueName,
+                                        listedData};
     if (forAdministrators) {
         arguments.emplace_back(kForAdministratorsFlag);
     }
     return arguments;
+}
+
+bool BeginsWithRequestSwitch(const std::vector<std::wstring>& arguments) {
+    if (arguments.empty()) {
+        return false;
+    }
+    const std::wstring first = UpperAscii(arguments.front());
+    for (const std::wstring_view verb :
+         {kSetStartupEntryVerb, kDeleteStartupEntryVerb, kForAdministratorsFlag}) {
+        if (first == UpperAscii(std::wstring(verb))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<std::wstring> FolderOfMapCommand(const std::wstring& letter,
@@ -42,16 +59,22 @@ std::optional<std::wstring> FolderOfMapCommand(const std::wstring& letter,
 }
 
 std::optional<StartupRequest> ParseStartupRequest(std::vector<std::wstring> arguments,
-                                                  const FullPathCheck& isAlreadyFull) {
+                                                  const FullPathCheck& isAlreadyFull,
+                                                  const EntryReader& reader) {
     // The one optional argument, last and once; the rest must then be one of
     // the plain forms exactly.
     const bool forAdministrators = !arguments.empty() && arguments.back() == kForAdministratorsFlag;
     if (forAdministrators) {
         arguments.pop_back();
     }
-    if (arguments.size() == 2 && arguments[0] == kDeleteStartupEntryVerb &&
-        IsDriveName(arguments[1])) {
-        return StartupRequest{StartupRequest::Kind::Delete, arguments[1], {}, forAdministrators};
+    if (arguments.size() == 3 && arguments[0] == kDeleteStartupEntryVerb &&
+        IsDriveName(arguments[1]) && !arguments[2].empty() &&
+        arguments[2].size() <= kMaxListedDataLength &&
+        arguments[2].find(L'\0') == std::wstring::npos &&
+        (reader.MappingOf({arguments[2], false}) || reader.MappingOf({arguments[2], true}))) {
+        // Whether the entry still holds it is the run's to look at.
+        return StartupRequest{StartupRequest::Kind::Delete, arguments[1], arguments[2],
+                              forAdministrators};
     }
     if (arguments.size() != 3 || arguments[0] != kSetStartupEntryVerb ||
         !IsDriveName(arguments[1]) || arguments[2].size() > kMaxStartupCommandLength) {

@@ -1,6 +1,5 @@
 #include "core/startup_store.h"
 
-#include <exception>
 #include <vector>
 
 #include "core/drive_names.h"
@@ -51,7 +50,23 @@ void DeleteValueAt(RegistryAccessor& registry, std::wstring_view path, const std
 }  // namespace
 
 bool IsTurnedOffMark(const std::vector<std::uint8_t>& data) {
-    return data.size() == 12 && data[0] == 3;
+    return data.size() == 12 && (data[0] & 1) != 0;
+}
+
+std::optional<RunEntryMapping> EntryReader::MappingOf(const RegistryText& data) const {
+    if (data.expandable && expand) {
+        return MappingOfRunEntry(expand(data.text), systemFolder);
+    }
+    return MappingOfRunEntry(data.text, systemFolder);
+}
+
+const RecordedMapping* StartupEntries::MappingOf(std::wstring_view letter) const {
+    for (const RecordedMapping& mapping : listed) {
+        if (!mapping.letter.empty() && mapping.letter == letter) {
+            return &mapping;
+        }
+    }
+    return nullptr;
 }
 
 void StartupStore::WriteStartupEntry(const std::wstring& letter, const std::wstring& commandText) {
@@ -96,65 +111,62 @@ std::optional<std::wstring> StartupStore::ReadStartupEntry(const std::wstring& v
     return registry_.ReadString(valueName);
 }
 
-bool StartupStore::TurnedOff(const std::wstring& valueName) {
+std::optional<RegistryText> StartupStore::ReadEntryText(const std::wstring& valueName) {
     KeyScope scope(registry_);
     registry_.SetRootKey(RootKey::LocalMachine);
-    if (!registry_.OpenKey(StartupApprovedKeyPath, false, KeyAccess::Read)) {
-        return false;
-    }
-    const auto mark = registry_.ReadBinary(valueName);
-    return mark && IsTurnedOffMark(*mark);
-}
-
-// The mapping of one value of the open Run key; nothing for a value the
-// listing passes over.
-std::optional<RecordedMapping> StartupStore::MappingOfValue(const std::wstring& name) {
-    // A drive name in either case: the registry knows "g" and "G" as one value.
-    if (!IsDriveName(UpperAscii(name))) {
+    if (!registry_.OpenKey(RunKeyPath, false, KeyAccess::Read)) {
         return std::nullopt;
     }
-    RecordedMapping mapping{.valueName = name, .data = registry_.ReadString(name)};
-    if (const auto mapped = MappingOfRunEntry(mapping.data, systemFolder_)) {
-        mapping.folder = mapped->folder;
-        // For the program's own entries ("subst L: P", P quoted when it holds
-        // a space) this is the line cut from the data, byte for byte.
-        mapping.line = L"  " + mapped->letter + L"  <=> " + mapped->folder;
-    } else if (mapping.data.find(L"subst") != std::wstring::npos) {
-        mapping.line = StoredListingLine(mapping.data);  // maps nothing: cut as it comes
-    } else {
-        return std::nullopt;
-    }
-    mapping.letter = LetterOfLine(mapping.line);
-    return mapping;
+    return registry_.ReadText(valueName);
 }
 
-void StartupStore::ListRecordedMappings(
-    const std::function<void(const RecordedMapping& mapping)>& add) {
+StartupEntries StartupStore::ReadEntries() {
+    StartupEntries entries;
     std::vector<RecordedMapping> mappings;
-    std::exception_ptr unreadable;
+    std::vector<RecordedMapping> unmapped;
     {
         KeyScope scope(registry_);
         registry_.SetRootKey(RootKey::LocalMachine);
         // Reading needs no more than read access, so users who may not change
         // the key still see their drives.
         registry_.OpenKey(RunKeyPath, false, KeyAccess::Read);
-        try {
-            for (const std::wstring& name : registry_.GetValueNames()) {
-                if (auto mapping = MappingOfValue(name)) {
-                    mappings.push_back(std::move(*mapping));
-                }
+        std::vector<std::wstring> named;
+        for (const std::wstring& name : registry_.GetValueNames()) {
+            // A drive name in either case: the registry knows "g" and "G" as one value.
+            if (!IsDriveName(UpperAscii(name))) {
+                continue;
             }
-        } catch (const RegistryError&) {
-            unreadable = std::current_exception();
+            named.push_back(name);
+            // Each value alone: one that is not text is passed over, and the
+            // letter it is named by stays taken.
+            const auto data = registry_.ReadText(name);
+            if (!data) {
+                ++entries.unreadable;
+                continue;
+            }
+            RecordedMapping mapping;
+            mapping.valueName = name;
+            mapping.data = data->text;
+            if (const auto mapped = reader_.MappingOf(*data)) {
+                mapping.letter = mapped->letter;
+                mapping.folder = mapped->folder;
+                // For the program's own entries ("subst L: P", P quoted when it
+                // holds a space) this is the line cut from the data, byte for byte.
+                mapping.line = L"  " + mapped->letter + L"  <=> " + mapped->folder;
+                entries.mappedMask |= MaskOfDriveLetters({mapped->letter});
+                mappings.push_back(std::move(mapping));
+            } else if (data->text.find(L"subst") != std::wstring::npos) {
+                // Maps nothing: listed as it is cut, but it names no drive.
+                mapping.line = StoredListingLine(data->text);
+                unmapped.push_back(std::move(mapping));
+            }
         }
+        entries.namedMask = MaskOfDriveLetters(named);
     }
     // One line per drive: Windows runs every entry, and the first subst to
     // take the letter wins, but the one named by the letter is what a removal
     // of that drive must find first. The others come up once it is gone.
     const auto preferred = [&](const RecordedMapping& mapping) {
-        if (!IsDriveName(mapping.letter)) {
-            return true;  // names no drive: nothing to choose between
-        }
         const RecordedMapping* chosen = nullptr;
         for (const RecordedMapping& other : mappings) {
             if (other.letter != mapping.letter) {
@@ -169,18 +181,39 @@ void StartupStore::ListRecordedMappings(
         }
         return chosen == &mapping;
     };
-    for (RecordedMapping& mapping : mappings) {
-        if (!preferred(mapping)) {
-            continue;
-        }
-        mapping.turnedOff = TurnedOff(mapping.valueName);
-        if (mapping.turnedOff) {
-            mapping.line += kTurnedOffNote;
-        }
-        add(mapping);
+    std::vector<bool> chosen;
+    for (const RecordedMapping& mapping : mappings) {
+        chosen.push_back(preferred(mapping));
     }
-    if (unreadable) {
-        std::rethrow_exception(unreadable);
+    for (std::size_t index = 0; index < mappings.size(); ++index) {
+        if (chosen[index]) {
+            entries.listed.push_back(std::move(mappings[index]));
+        }
+    }
+    for (RecordedMapping& mapping : unmapped) {
+        entries.listed.push_back(std::move(mapping));
+    }
+    // The marks' key once, for the lines listed.
+    if (!entries.listed.empty()) {
+        KeyScope scope(registry_);
+        registry_.SetRootKey(RootKey::LocalMachine);
+        if (registry_.OpenKey(StartupApprovedKeyPath, false, KeyAccess::Read)) {
+            for (RecordedMapping& mapping : entries.listed) {
+                const auto mark = registry_.ReadBinary(mapping.valueName);
+                mapping.turnedOff = mark && IsTurnedOffMark(*mark);
+                if (mapping.turnedOff) {
+                    mapping.line += kTurnedOffNote;
+                }
+            }
+        }
+    }
+    return entries;
+}
+
+void StartupStore::ListRecordedMappings(
+    const std::function<void(const RecordedMapping& mapping)>& add) {
+    for (const RecordedMapping& mapping : ReadEntries().listed) {
+        add(mapping);
     }
 }
 
@@ -198,17 +231,11 @@ std::uint32_t StartupStore::EntryNameMask() {
 }
 
 std::optional<RecordedMapping> StartupStore::RecordedMappingOf(const std::wstring& letter) {
-    std::optional<RecordedMapping> found;
-    try {
-        ListRecordedMappings([&](const RecordedMapping& mapping) {
-            if (mapping.letter == letter) {
-                found = mapping;
-            }
-        });
-    } catch (const RegistryError&) {
-        // What could be read is all there is to go by.
+    const StartupEntries entries = ReadEntries();
+    if (const RecordedMapping* mapping = entries.MappingOf(letter)) {
+        return *mapping;
     }
-    return found;
+    return std::nullopt;
 }
 
 }  // namespace korvane

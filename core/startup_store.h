@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/run_entry.h"
 
 namespace korvane {
 
@@ -23,8 +24,9 @@ inline constexpr std::wstring_view StartupApprovedKeyPath =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
 // Whether a mark's REG_BINARY data turns its entry off: 12 bytes whose first
-// is 3 (2 is on; the other bytes hold when it was turned off). Data of any
-// other form cannot be read and counts as on.
+// is odd (Windows turns 02 into 03 and 06 into 07; 00, 02, 06 and 08 are on;
+// the other bytes hold when it was turned off). Data of any other form cannot
+// be read and counts as on.
 bool IsTurnedOffMark(const std::vector<std::uint8_t>& data);
 
 // Raised by the registry accessor and the store: "Failed to set data for 'X'"
@@ -54,6 +56,14 @@ class RegistryError : public Error {
 };
 
 enum class RootKey { LocalMachine, CurrentUser };
+
+// A value's text as stored: REG_SZ, or REG_EXPAND_SZ, whose environment
+// variables Windows expands before it runs the line at log-on.
+struct RegistryText {
+    std::wstring text;
+    bool expandable = false;
+    bool operator==(const RegistryText&) const = default;
+};
 enum class KeyAccess { Read, Full };
 
 // The registry as the start-up store needs it: one open key at a time, below
@@ -76,6 +86,10 @@ class RegistryAccessor {
     // REG_SZ or REG_EXPAND_SZ (unexpanded) data cut at its first zero; "" for a
     // value of size 0 or one that cannot be queried; throws RegistryError.
     virtual std::wstring ReadString(const std::wstring& name) = 0;
+    // The value's text, cut at its first zero; "" for a value of size 0,
+    // whatever its type. Nothing for a missing value, one of another type or
+    // one that cannot be read: never throws.
+    virtual std::optional<RegistryText> ReadText(const std::wstring& name) = 0;
     // REG_BINARY data; nothing for a missing value, another type or data that
     // cannot be read.
     virtual std::optional<std::vector<std::uint8_t>> ReadBinary(const std::wstring& name) = 0;
@@ -84,24 +98,51 @@ class RegistryAccessor {
     virtual bool LastFailureDenied() const noexcept = 0;
 };
 
+// How a start-up entry's data is read, the same by the windows and by the
+// elevated run: REG_EXPAND_SZ data expanded as Windows does at log-on, then
+// MappingOfRunEntry with the system folder.
+struct EntryReader {
+    std::wstring systemFolder;
+    // Expands environment variables; none given reads the text as it is.
+    std::function<std::wstring(const std::wstring&)> expand;
+
+    std::optional<RunEntryMapping> MappingOf(const RegistryText& data) const;
+};
+
 // One recorded start-up entry as the listing shows it.
 struct RecordedMapping {
     std::wstring valueName;  // the value it came from ("G", or "g", or "X" holding "subst Y: ...")
-    std::wstring data;       // its data when it was read
-    std::wstring letter;     // the drive its line names: the line's third character
+    std::wstring data;       // its data when it was read, as stored
+    // The drive it maps ("G"); "" for data that maps nothing, whose line
+    // names no drive and claims no letter.
+    std::wstring letter;
     // The folder it maps; none for data that maps nothing.
     std::optional<std::wstring> folder;
     bool turnedOff = false;  // turned off in Windows' Startup apps: not run at log-on
     std::wstring line;
 };
 
+// The Run key as one reading found it: one enumeration of its names, the
+// values named by a drive name read each alone, the marks' key opened once.
+struct StartupEntries {
+    // The listing: one line per drive in enumeration order, where several
+    // entries map one letter the one named by it, else the first; then the
+    // lines that map nothing.
+    std::vector<RecordedMapping> listed;
+    std::uint32_t namedMask = 0;   // letters with a value named by them, readable or not
+    std::uint32_t mappedMask = 0;  // letters some entry maps
+    int unreadable = 0;            // values named by a drive name that are not text
+
+    // The letters an entry holds: named by it or mapping it.
+    std::uint32_t TakenMask() const noexcept { return namedMask | mappedMask; }
+    const RecordedMapping* MappingOf(std::wstring_view letter) const;
+};
+
 // The mappings recorded as start-up commands, one value per drive name.
 class StartupStore {
   public:
-    // systemFolder: the Windows system folder, whose subst an entry may name by
-    // its full path.
-    explicit StartupStore(RegistryAccessor& registry, std::wstring systemFolder = {})
-        : registry_(registry), systemFolder_(std::move(systemFolder)) {}
+    explicit StartupStore(RegistryAccessor& registry, EntryReader reader = {})
+        : registry_(registry), reader_(std::move(reader)) {}
 
     // Records the command started for the drive name, clearing first any mark
     // that would have it born turned off; throws "Failed to set data for 'L'"
@@ -114,27 +155,33 @@ class StartupStore {
     void DeleteStartupEntry(const std::wstring& valueName);
 
     // The data recorded under the value name, read with read access alone;
-    // nothing when there is no such entry or the key cannot be read.
+    // nothing when there is no such entry or the key cannot be read; throws
+    // RegistryError for a value that is not text.
     std::optional<std::wstring> ReadStartupEntry(const std::wstring& valueName);
 
-    // Hands each recorded mapping to add, in the registry's enumeration order,
-    // one per drive: where several entries map one letter, the one named by
-    // it, else the first. Those handed over before an unreadable value stay.
+    // The value's text and type as stored; nothing when it is missing, not
+    // text or the key cannot be read.
+    std::optional<RegistryText> ReadEntryText(const std::wstring& valueName);
+
+    // The whole key, read once (see StartupEntries). Reading needs no more
+    // than read access; a key that cannot be read has no entries.
+    StartupEntries ReadEntries();
+
+    // Hands each line of the listing to add (StartupEntries::listed).
     void ListRecordedMappings(const std::function<void(const RecordedMapping& mapping)>& add);
 
-    // The letters that have an entry: the values named by a drive name, in
-    // either case, whatever they hold (bit 0 = A ... bit 25 = Z).
+    // The letters that have a value named by them, in either case, whatever
+    // they hold (bit 0 = A ... bit 25 = Z).
     std::uint32_t EntryNameMask();
 
     // The listing's mapping of the drive, if any entry maps it now.
     std::optional<RecordedMapping> RecordedMappingOf(const std::wstring& letter);
 
-  private:
-    std::optional<RecordedMapping> MappingOfValue(const std::wstring& name);
-    bool TurnedOff(const std::wstring& valueName);
+    const EntryReader& Reader() const noexcept { return reader_; }
 
+  private:
     RegistryAccessor& registry_;
-    std::wstring systemFolder_;
+    EntryReader reader_;
 };
 
 }  // namespace korvane

@@ -8,7 +8,9 @@
 #include "core/drive_names.h"
 #include "core/startup_request.h"
 #include "core/task_definition.h"
+#include "platform/drive_system.h"
 #include "platform/drives.h"
+#include "platform/registry.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
 #include "platform/ole_scope.h"
@@ -18,12 +20,10 @@ namespace korvane {
 
 namespace {
 
-// How long the elevated run, once consented to, may take to write or delete
-// its one value. Ending meanwhile, the program still waits this long.
-constexpr std::chrono::seconds kElevatedRunLimit{60};
-
-// How long subst may take in the elevated run.
-constexpr std::chrono::seconds kSubstLimit{10};
+// How long the window waits for the elevated run, once consented to: its
+// subst and the Task Scheduler take seconds, a slow system maybe a minute.
+// Past it the run counts as still going, and may yet make its change.
+constexpr std::chrono::minutes kElevatedRunLimit{5};
 
 std::wstring ModuleFileName() {
     std::wstring path(MAX_PATH, L'\0');
@@ -73,82 +73,14 @@ std::wstring SystemFolder() {
     return length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : std::wstring();
 }
 
-bool RunSubst(const std::wstring& command) {
-    const auto exitCode = RunCommandAndWait(command, kSubstLimit, WaitBlocking);
-    return exitCode && *exitCode == 0;
-}
-
-bool LetterInUse(const std::wstring& letter) {
-    return LetterInMask(LogicalDriveMask(), letter);
-}
-
-// The drive in this run's own logon session, which the user's elevated
-// programs share: made when the letter is free here, kept when it already
-// stands for the folder; a letter something else holds here is left alone.
-bool MakeSessionDrive(const std::wstring& letter, const std::wstring& command) {
-    const auto folder = FolderOfMapCommand(letter, command);
-    if (!folder) {
-        return false;
+// The program's tasks in the Task Scheduler.
+class SchedulerTasks : public LogonTasks {
+  public:
+    bool Register(const std::wstring& name, const std::wstring& definition) override {
+        return RegisterProgramTask(name, definition);
     }
-    if (DriveStandsFor(letter, *folder)) {
-        return true;
-    }
-    if (LetterInUse(letter)) {
-        return false;
-    }
-    if (RunSubst(command) && DriveStandsFor(letter, *folder)) {
-        return true;
-    }
-    // The letter was free just before: a drive for the folder now is this
-    // subst's own, made before it failed.
-    if (DriveStandsFor(letter, *folder)) {
-        RunSubst(UnmapCommand(letter));
-    }
-    return false;
-}
-
-// Drops the drive here only when it stands for the folder the entry recorded:
-// a drive some other program made is never touched.
-bool RemoveSessionDrive(const std::wstring& letter, const std::optional<std::wstring>& recorded) {
-    const auto folder = recorded ? FolderOfMapCommand(letter, *recorded) : std::nullopt;
-    if (!folder || !DriveStandsFor(letter, *folder)) {
-        return true;  // nothing of the program's here
-    }
-    RunSubst(UnmapCommand(letter));
-    return !DriveStandsFor(letter, *folder);
-}
-
-// The drive's log-on task goes with its entry, and with an entry written for
-// this user alone: a task left from before would bring the old folder back
-// for every administrator's elevated programs. True when none is left.
-bool DeleteTaskOfEntry(const std::wstring& letter) {
-    return DeleteProgramTask(letter) != TaskRemoval::Failed;
-}
-
-// The exit code of a set with /for-administrators once its entry is written,
-// naming the first reason the administrators' drive is missing.
-int MakeForAdministrators(const StartupRequest& request) {
-    const auto definition = LogonTaskDefinition(SystemProgramPath(L"subst"), request.command);
-    if (!definition) {
-        // No task of the new folder, and none of an older one either.
-        DeleteTaskOfEntry(request.letter);
-        MakeSessionDrive(request.letter, request.command);
-        return kRequestDoneFolderNotForAdministrators;
-    }
-    const bool task = RegisterProgramTask(request.letter, *definition);
-    const bool drive = MakeSessionDrive(request.letter, request.command);
-    if (!task) {
-        return kRequestDoneWithoutAdministrators;
-    }
-    return drive ? kRequestDone : kRequestDoneLetterTakenForAdministrators;
-}
-
-bool RemoveForAdministrators(const StartupRequest& request,
-                             const std::optional<std::wstring>& recorded) {
-    const bool task = DeleteTaskOfEntry(request.letter);
-    const bool drive = RemoveSessionDrive(request.letter, recorded);
-    return task && drive;
-}
+    TaskRemoval Delete(const std::wstring& name) override { return DeleteProgramTask(name); }
+};
 
 // The TokenUser SID of a token, copied out; empty when it cannot be read.
 std::vector<BYTE> TokenUserSid(HANDLE token) {
@@ -241,61 +173,34 @@ ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
     }
     const unique_kernel_handle process(request.hProcess);
     DWORD exitCode = 1;
-    if (!process || !wait(process.get(), kElevatedRunLimit) ||
-        !GetExitCodeProcess(process.get(), &exitCode)) {
+    if (!process) {
+        return ElevationOutcome::Failed;
+    }
+    if (!wait(process.get(), kElevatedRunLimit)) {
+        return ElevationOutcome::StillRunning;
+    }
+    if (!GetExitCodeProcess(process.get(), &exitCode)) {
         return ElevationOutcome::Failed;
     }
     return OutcomeOfExitCode(exitCode);
 }
 
-ElevationOutcome OutcomeOfExitCode(DWORD exitCode) {
-    switch (exitCode) {
-        case kRequestDone:
-            return ElevationOutcome::Succeeded;
-        case kRequestDoneWithoutAdministrators:
-            return ElevationOutcome::SucceededWithoutAdministrators;
-        case kRequestDoneLetterTakenForAdministrators:
-            return ElevationOutcome::SucceededLetterTakenForAdministrators;
-        case kRequestDoneFolderNotForAdministrators:
-            return ElevationOutcome::SucceededFolderNotForAdministrators;
-        default:
-            return ElevationOutcome::Failed;
-    }
+std::optional<StartupRequest> StartupRequestOf(const std::vector<std::wstring>& arguments) {
+    return ParseStartupRequest(arguments, IsAlreadyFull, SystemEntryReader());
 }
 
-std::optional<StartupRequest> StartupRequestOf(const std::vector<std::wstring>& arguments) {
-    return ParseStartupRequest(arguments, IsAlreadyFull);
+EntryReader SystemEntryReader() {
+    return {.systemFolder = SystemFolderPath(), .expand = ExpandedEnvironmentText};
 }
 
 int CarryOutStartupRequest(const StartupRequest& request, RegistryAccessor& registry) {
-    StartupStore store(registry);
-    // The entry first: when it cannot be changed, nothing else is.
-    std::optional<std::wstring> recorded;
-    try {
-        if (request.kind == StartupRequest::Kind::Set) {
-            store.WriteStartupEntry(request.letter, request.command);
-        } else {
-            // Read before it goes: the drive to remove is the one it recorded.
-            // An entry that cannot be read names no drive to remove.
-            if (request.forAdministrators) {
-                try {
-                    recorded = store.ReadStartupEntry(request.letter);
-                } catch (const RegistryError&) {
-                }
-            }
-            store.DeleteStartupEntry(request.letter);
-        }
-    } catch (const RegistryError&) {
-        return kRequestFailed;
-    }
-    if (request.forAdministrators && request.kind == StartupRequest::Kind::Set) {
-        return MakeForAdministrators(request);
-    }
-    // An elevation to another account (a standard user's) has no drive of
-    // this user's in its session, but the task goes all the same.
-    const bool done = request.forAdministrators ? RemoveForAdministrators(request, recorded)
-                                                : DeleteTaskOfEntry(request.letter);
-    return done ? kRequestDone : kRequestDoneWithoutAdministrators;
+    // The drives of this run's own logon session, which the user's elevated
+    // programs share; a remembered network drive there is not this user's.
+    Win32DriveSystem drives(WaitBlocking, LogicalDriveMask);
+    SchedulerTasks tasks;
+    ElevatedRunSystem system{registry, drives, tasks, SystemEntryReader(),
+                             SystemProgramPath(L"subst")};
+    return CarryOutStartupRequest(request, system);
 }
 
 int RunStartupRequest(const std::vector<std::wstring>& arguments, RegistryAccessor& registry) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/elevated_run.h"
 #include "core/startup_changes.h"
 #include "core/startup_request.h"
 #include "core/startup_store.h"
@@ -43,40 +44,22 @@ bool ElevationIsOwnFullToken(TOKEN_ELEVATION_TYPE type, PSID user, PSID linkedUs
 ElevationOutcome RunElevated(HWND owner, const std::wstring& program,
                              const std::vector<std::wstring>& arguments, const HandleWaiter& wait);
 
-// Exit codes of an elevated run.
-inline constexpr int kRequestDone = 0;
-inline constexpr int kRequestFailed = 1;
-inline constexpr int kRequestRefused = 2;
-// The start-up entry is written or deleted, but the drive of the user's
-// programs run as administrator could not be made or removed: its log-on
-// task could not be made or deleted, or the drive in the elevated run's own
-// session could not be removed;
-inline constexpr int kRequestDoneWithoutAdministrators = 3;
-// the task is made, but in that session the letter is another drive's;
-inline constexpr int kRequestDoneLetterTakenForAdministrators = 4;
-// no task can carry the folder (see LogonTaskDefinition).
-inline constexpr int kRequestDoneFolderNotForAdministrators = 5;
-
-// What the window makes of an elevated run's exit code.
-ElevationOutcome OutcomeOfExitCode(DWORD exitCode);
-
 // The start-up request the arguments (after the program name) make, checked
 // as the elevated run checks them; nothing when they are not exactly one (see
 // core/startup_request.h).
 std::optional<StartupRequest> StartupRequestOf(const std::vector<std::wstring>& arguments);
 
-// Carries out one start-up request through the registry; its exit code. Once
-// the entry is changed, the drive's log-on task follows it: with
-// /for-administrators a set registers (or replaces) the task, and it makes the
-// drive in its own logon session where the letter is free or already stands
-// for the folder; a delete deletes the task and removes the drive where it
-// stands for the folder the entry recorded. Without the flag, the task is
-// deleted whichever the change. A task that cannot be made or deleted, or a
-// drive of its session, gives one of the kRequestDone...ForAdministrators codes.
+// How this system reads start-up entries: its system folder's subst, and
+// REG_EXPAND_SZ data expanded in this process's environment.
+EntryReader SystemEntryReader();
+
+// Carries out one start-up request (see core/elevated_run.h) through the
+// registry, on the drives of this session and the Task Scheduler; its exit code.
 int CarryOutStartupRequest(const StartupRequest& request, RegistryAccessor& registry);
 
-// What an elevated run of the program does with its arguments: carries out
-// the request they make, or refuses anything that is not exactly one.
+// What an elevated run of the program does with arguments that begin with a
+// request's switch: carries out the request they make, or refuses anything
+// that is not exactly one (kRequestRefused).
 int RunStartupRequest(const std::vector<std::wstring>& arguments, RegistryAccessor& registry);
 
 }  // namespace korvane

@@ -93,14 +93,15 @@ std::vector<std::wstring> Win32Registry::GetKeyNames() {
     return names;
 }
 
-std::wstring Win32Registry::ReadString(const std::wstring& name) {
+std::optional<Win32Registry::StoredValue> Win32Registry::Query(const std::wstring& name) {
     DWORD type = 0;
     DWORD size = 0;
-    if (!key_ ||
-        RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, nullptr, &size) !=
-            ERROR_SUCCESS ||
-        size == 0) {
-        return {};
+    if (!key_ || RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, nullptr, &size) !=
+                     ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    if (size == 0) {
+        return StoredValue{type, {}};
     }
     for (;;) {
         // Room for a terminator the stored data may lack.
@@ -115,17 +116,64 @@ std::wstring Win32Registry::ReadString(const std::wstring& name) {
         if (rc != ERROR_SUCCESS) {
             throw RegistryError::FailedToGet(name);
         }
-        if (type != REG_SZ && type != REG_EXPAND_SZ) {
-            if (got == 0) {
-                return {};
-            }
-            throw RegistryError::InvalidType(name);
+        buffer.resize(got);
+        return StoredValue{type, std::move(buffer)};
+    }
+}
+
+namespace {
+
+bool IsTextType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ;
+}
+
+// An odd trailing byte is half a character and is dropped; the text ends at
+// its first zero.
+std::wstring TextOf(const std::vector<BYTE>& bytes) {
+    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+    text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
+    return text;
+}
+
+}  // namespace
+
+std::wstring Win32Registry::ReadString(const std::wstring& name) {
+    const auto value = Query(name);
+    if (!value || value->bytes.empty()) {
+        return {};
+    }
+    if (!IsTextType(value->type)) {
+        throw RegistryError::InvalidType(name);
+    }
+    return TextOf(value->bytes);
+}
+
+std::optional<RegistryText> Win32Registry::ReadText(const std::wstring& name) {
+    try {
+        const auto value = Query(name);
+        if (!value || (!value->bytes.empty() && !IsTextType(value->type))) {
+            return std::nullopt;
         }
-        // An odd trailing byte is half a character and is dropped.
-        std::wstring text(got / sizeof(wchar_t), L'\0');
-        std::memcpy(text.data(), buffer.data(), text.size() * sizeof(wchar_t));
-        text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
-        return text;
+        return RegistryText{TextOf(value->bytes), value->type == REG_EXPAND_SZ};
+    } catch (const RegistryError&) {
+        return std::nullopt;
+    }
+}
+
+std::wstring ExpandedEnvironmentText(const std::wstring& text) {
+    std::wstring expanded(text.size() + 1, L'\0');
+    for (;;) {
+        const DWORD needed = ExpandEnvironmentStringsW(text.c_str(), expanded.data(),
+                                                       static_cast<DWORD>(expanded.size()));
+        if (needed == 0) {
+            return text;
+        }
+        if (needed <= expanded.size()) {
+            expanded.resize(needed - 1);
+            return expanded;
+        }
+        expanded.resize(needed);
     }
 }
 

@@ -15,6 +15,7 @@ class Win32Registry : public RegistryAccessor {
     bool DeleteValue(const std::wstring& name) override;
     std::vector<std::wstring> GetValueNames() override;
     std::wstring ReadString(const std::wstring& name) override;
+    std::optional<RegistryText> ReadText(const std::wstring& name) override;
     std::optional<std::vector<std::uint8_t>> ReadBinary(const std::wstring& name) override;
     void CloseKey() override;
     bool LastFailureDenied() const noexcept override { return lastFailureDenied_; }
@@ -22,9 +23,22 @@ class Win32Registry : public RegistryAccessor {
     std::vector<std::wstring> GetKeyNames();
 
   private:
+    struct StoredValue {
+        DWORD type;
+        std::vector<BYTE> bytes;
+    };
+    // The value's type and data; nothing when it is missing; throws when it
+    // cannot be read.
+    std::optional<StoredValue> Query(const std::wstring& name);
+
     HKEY root_ = HKEY_CURRENT_USER;
     unique_hkey key_;
     bool lastFailureDenied_ = false;
 };
+
+// The text with its environment variables expanded, as Windows expands a
+// REG_EXPAND_SZ start-up command before it runs it; the text itself when
+// that fails.
+std::wstring ExpandedEnvironmentText(const std::wstring& text);
 
 }  // namespace korvane

@@ -1,11 +1,14 @@
 #include "ui/Unit1.h"
 
+#include <utility>
+
 #include "core/commands.h"
 #include "core/drive_names.h"
 #include "core/listing_lines.h"
 #include "platform/drives.h"
 #include "platform/elevation.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/task_scheduler.h"
 #include "ui/framework/application.h"
 #include "ui/Unit2.h"
@@ -29,9 +32,6 @@ constexpr wchar_t kLineNamesNoDrive[] = L"В этой строке нет име
 // What Windows shows for the program when the session is to end meanwhile.
 constexpr wchar_t kChangeUnderWayReason[] = L"Идёт создание или удаление диска";
 
-// How long subst may take to drop a drive.
-constexpr std::chrono::seconds kSubstLimit{10};
-
 std::wstring NotRemovedMessage(const std::wstring& letter, ChangeOutcome outcome) {
     if (outcome == ChangeOutcome::Declined) {
         return L"Диск " + letter +
@@ -48,6 +48,27 @@ std::wstring ChangedMeanwhileMessage(const std::wstring& letter) {
            L": в списке автозагрузки изменилась с тех пор, как её строка была показана "
            L"(другим окном Korvane, другой программой или вручную). Ничего не удалено; строка "
            L"списка обновлена.";
+}
+
+std::wstring DriveStaysMessage(const std::wstring& letter) {
+    return L"Диск " + letter + L": удалён из списка автозагрузки, но сам диск " + letter +
+           L": отключить не удалось: возможно, он сейчас занят. Он останется до выхода из "
+           L"системы; когда он освободится, его можно отключить командой «subst " + letter +
+           L": /D».";
+}
+
+std::wstring RemovalPendingMessage(const std::wstring& letter) {
+    return L"Запуск с правами администратора не закончился за отведённое время: запись диска " +
+           letter +
+           L": ещё может быть удалена. Диск оставлен как есть; список обновлён по тому, что "
+           L"записано сейчас.";
+}
+
+std::wstring UnreadableEntriesMessage(int count) {
+    return L"Записей в списке автозагрузки, которые нельзя прочитать как текст: " +
+           std::to_wstring(count) +
+           L". Они не показаны, а буквы, которыми они названы, не предлагаются для новых "
+           L"дисков.";
 }
 
 std::wstring OtherDriveKeptMessage(const std::wstring& letter) {
@@ -225,6 +246,13 @@ TForm1::RunningChange::~RunningChange() {
 
 void TForm1::FormCreate() {
     AppRegistry = std::make_unique<Win32Registry>();
+    // Every subst of a change is waited for with the windows painting and
+    // the session's end held up.
+    drives_ = std::make_unique<Win32DriveSystem>(
+        [this](HANDLE handle, std::chrono::milliseconds limit) {
+            const RunningChange running(*this);
+            return WaitKeepingWindowsPainted(handle, limit);
+        });
     // The windows are deaf from before the consent is asked until the elevated
     // run has ended: no click or key reaches them while Windows asks.
     startup_ = std::make_unique<StartupChanges>(
@@ -235,18 +263,20 @@ void TForm1::FormCreate() {
             return services_.elevate(arguments);
         },
         [this] { return services_.elevatesToOwnFullToken(); }, services_.removeLogonTask,
-        SystemFolderPath());
-    ListBox1.AddItems(InstalledLetters(services_.driveMask()));
-    std::vector<std::wstring> installed;
-    for (int index = 0; index < ListBox1.Count(); ++index) {
-        installed.push_back(ListBox1.Item(index));
-    }
+        SystemEntryReader());
+    changes_ = std::make_unique<DriveChanges>(*startup_, *drives_);
+    const std::uint32_t drives = services_.driveMask();
+    ListBox1.AddItems(InstalledLetters(drives));
+    // The key read once for the free names and the listing the window shows.
     // A letter with a start-up entry is not free, whether or not its drive
     // is there now: choosing it would replace someone's entry.
-    for (const std::wstring& letter : InstalledLetters(startup_->Store().EntryNameMask())) {
-        installed.push_back(letter);
+    atStart_ = changes_->ReadListing();
+    std::uint32_t listed = 0;
+    for (const RecordedMapping& mapping : atStart_.listed) {
+        listed |= MaskOfDriveLetters({mapping.letter});
     }
-    CheckListBox1.AddItems(FreeNames(installed));
+    CheckListBox1.AddItems(
+        FreeNames(LetterUse{.drives = drives, .entries = atStart_.TakenMask(), .listed = listed}));
     Memo1.Clear();
     UpdateCommands();
 }
@@ -256,21 +286,16 @@ void TForm1::FormShow() {
         return;
     }
     // Widened once after the lines, not once per line (each widening moves the
-    // window); also when a value that cannot be read ends the listing.
-    bool listed = false;
-    try {
-        startup_->Store().ListRecordedMappings([this, &listed](const RecordedMapping& mapping) {
-            ListMapping(mapping);
-            listed = true;
-        });
-    } catch (...) {
-        if (listed) {
-            ShowWideView();
-        }
-        throw;
+    // window).
+    const StartupEntries entries = std::exchange(atStart_, {});
+    for (const RecordedMapping& mapping : entries.listed) {
+        ListMapping(mapping);
     }
-    if (listed) {
+    if (!entries.listed.empty()) {
         ShowWideView();
+    }
+    if (entries.unreadable > 0) {
+        ShowMessage(UnreadableEntriesMessage(entries.unreadable));
     }
 }
 
@@ -341,8 +366,14 @@ void TForm1::CheckListBox1Click() {
 }
 
 void TForm1::Memo1Click() {
-    Memo1.SelectLine(Memo1.LineOfPosition(Memo1.SelectionStart()));
-    SelectedLetter = LetterOfLine(Memo1.Line(Memo1.CaretLine()));
+    const int line = Memo1.LineOfPosition(Memo1.SelectionStart());
+    Memo1.SelectLine(line);
+    const int caret = Memo1.CaretLine();
+    SelectedLetter = LetterOfLine(Memo1.Line(caret));
+    // A line that maps nothing shows a letter all the same, which must not
+    // stand for another line's drive.
+    pickedLineMapsNothing_ =
+        caret >= 0 && caret < static_cast<int>(lines_.size()) && lines_[caret].letter.empty();
     Edit1.SetText(L"    " + SelectedLetter);
 }
 
@@ -358,52 +389,51 @@ void TForm1::BitBtn1Click() {
     // removes nothing more.
     SelectedLetter = Trimmed(Edit1.Text());
     Edit1.SetText(SelectedLetter);
-    const int line = SelectedLetter.empty() ? -1 : LineOfLetter(SelectedLetter);
+    if (SelectedLetter.empty()) {
+        ShowMessage(kSelectALine);
+        return;
+    }
+    // A hand-made entry ("D = subst") lists a line that maps no drive: there
+    // is no drive to remove and no name to free, whatever letter it shows.
+    if (pickedLineMapsNothing_) {
+        ShowMessage(kLineNamesNoDrive);
+        return;
+    }
+    const int line = LineOfLetter(SelectedLetter);
     if (line < 0) {
         ShowMessage(kSelectALine);
         return;
     }
-    // A hand-made entry ("D = subst") lists a line whose third character is no
-    // drive name: there is no drive to remove and no name to free.
-    const auto listed = listed_.find(SelectedLetter);
-    if (!IsDriveName(SelectedLetter) || listed == listed_.end()) {
-        ShowMessage(kLineNamesNoDrive);
-        return;
-    }
-    const RecordedMapping mapping = listed->second;
-    // The entry goes first: while it stays, the drive would come back at the
-    // next log-on, so a refused delete changes nothing at all.
-    const ChangeOutcome removed = startup_->Remove(mapping);
-    if (removed == ChangeOutcome::ChangedMeanwhile) {
-        BringLineUpToDate(SelectedLetter);
+    const RecordedMapping mapping = lines_[line];
+    const RemoveResult removed = changes_->Remove(mapping);
+    if (removed.entry == ChangeOutcome::ChangedMeanwhile) {
+        RefreshLists();
         Edit1.SetText(L"");
         ShowMessage(ChangedMeanwhileMessage(SelectedLetter));
         return;
     }
-    if (!EntryChanged(removed)) {
-        ShowMessage(NotRemovedMessage(SelectedLetter, removed));
+    if (removed.entry == ChangeOutcome::Pending) {
+        RefreshLists();
+        Edit1.SetText(L"");
+        ShowMessage(RemovalPendingMessage(SelectedLetter));
         return;
     }
-    listed_.erase(SelectedLetter);
-    Memo1.DeleteLine(line);
+    if (!EntryChanged(removed.entry)) {
+        ShowMessage(NotRemovedMessage(SelectedLetter, removed.entry));
+        return;
+    }
+    DeleteLine(line);
     if (Memo1.Text().empty()) {
         ShowNarrowView();
     }
-    // Only a drive that stands for the recorded folder is dropped; one that
-    // stands for anything else is someone else's. Waited for, so that the
-    // window takes no second change meanwhile.
-    bool otherDriveKept = false;
-    if (mapping.folder && DriveStandsFor(SelectedLetter, *mapping.folder)) {
-        const RunningChange running(*this);
-        RunCommandAndWait(UnmapCommand(SelectedLetter), kSubstLimit, WaitKeepingWindowsPainted);
-    } else {
-        otherDriveKept = LetterInMask(LogicalDriveMask(), SelectedLetter);
-    }
-    if (!otherDriveKept) {
+    // The letter leaves the installed ones only with its drive.
+    if (removed.drive == DriveDropped::Dropped || removed.drive == DriveDropped::Absent) {
         if (const int index = ListBox1.IndexOf(SelectedLetter); index >= 0) {
             SelectedIndex = index;
             ListBox1.DeleteItem(index);
         }
+    } else {
+        TakeLetter(SelectedLetter);
     }
     // Another entry of the same drive (written by hand) comes up in its place;
     // a value named by another drive ("X" holding "subst Y: ...") freed that one.
@@ -413,29 +443,40 @@ void TForm1::BitBtn1Click() {
         OfferLetter(named);
     }
     Edit1.SetText(L"");
-    if (removed != ChangeOutcome::Done) {
+    if (removed.entry != ChangeOutcome::Done) {
         ShowMessage(RemovedForUserOnlyMessage(SelectedLetter));
     }
-    if (otherDriveKept) {
+    if (removed.drive == DriveDropped::Kept) {
+        ShowMessage(DriveStaysMessage(SelectedLetter));
+    } else if (removed.drive == DriveDropped::Other) {
         ShowMessage(OtherDriveKeptMessage(SelectedLetter));
     }
 }
 
-void TForm1::ListMapping(const RecordedMapping& mapping) {
+void TForm1::AppendLine(const RecordedMapping& mapping) {
     Memo1.AppendLine(mapping.line);
+    lines_.push_back(mapping);
+}
+
+void TForm1::DeleteLine(int line) {
+    Memo1.DeleteLine(line);
+    lines_.erase(lines_.begin() + line);
+}
+
+void TForm1::ListMapping(const RecordedMapping& mapping) {
+    AppendLine(mapping);
     if (IsDriveName(mapping.letter)) {
-        listed_[mapping.letter] = mapping;
         WithdrawLetter(mapping.letter);
     }
 }
 
 void TForm1::BringLineUpToDate(const std::wstring& letter) {
     const int line = LineOfLetter(letter);
-    const auto current = startup_->Store().RecordedMappingOf(letter);
+    const StartupEntries entries = changes_->ReadListing();
+    const RecordedMapping* current = entries.MappingOf(letter);
     if (!current) {
-        listed_.erase(letter);
         if (line >= 0) {
-            Memo1.DeleteLine(line);
+            DeleteLine(line);
             if (Memo1.Text().empty()) {
                 ShowNarrowView();
             }
@@ -452,7 +493,7 @@ void TForm1::BringLineUpToDate(const std::wstring& letter) {
         }
         return;
     }
-    listed_[letter] = *current;
+    lines_[line] = *current;
     Memo1.ReplaceLine(line, current->line);
     WithdrawLetter(letter);
 }
@@ -464,18 +505,50 @@ void TForm1::TakeLetter(const std::wstring& letter) {
     }
 }
 
+void TForm1::RefreshLists() {
+    const std::uint32_t drives = DrivesNow();
+    ListBox1.Clear();
+    ListBox1.AddItems(InstalledLetters(drives));
+    const StartupEntries entries = changes_->ReadListing();
+    Memo1.Clear();
+    lines_.clear();
+    pickedLineMapsNothing_ = false;
+    std::uint32_t listed = 0;
+    for (const RecordedMapping& mapping : entries.listed) {
+        AppendLine(mapping);
+        listed |= MaskOfDriveLetters({mapping.letter});
+    }
+    CheckListBox1.Clear();
+    CheckListBox1.AddItems(
+        FreeNames(LetterUse{.drives = drives, .entries = entries.TakenMask(), .listed = listed}));
+    if (!entries.listed.empty() && !WideView()) {
+        ShowWideView();
+    }
+}
+
 int TForm1::LineOfLetter(const std::wstring& letter) const {
-    for (int index = 0, count = Memo1.LineCount(); index < count; ++index) {
-        if (LetterOfLine(Memo1.Line(index)) == letter) {
+    for (int index = 0, count = static_cast<int>(lines_.size()); index < count; ++index) {
+        if (!lines_[index].letter.empty() && lines_[index].letter == letter) {
             return index;
         }
     }
     return -1;
 }
 
+std::uint32_t TForm1::ListedMask() const {
+    std::uint32_t mask = 0;
+    for (const RecordedMapping& mapping : lines_) {
+        mask |= MaskOfDriveLetters({mapping.letter});
+    }
+    return mask;
+}
+
+std::uint32_t TForm1::DrivesNow() {
+    return drives_->TakenMask();
+}
+
 bool TForm1::LetterFree(const std::wstring& letter) {
-    return IsDriveName(letter) && ListBox1.IndexOf(letter) < 0 && !listed_.contains(letter) &&
-           !LetterInMask(startup_->Store().EntryNameMask(), letter);
+    return korvane::LetterFree(letter, changes_->LetterUseNow(ListedMask()));
 }
 
 void TForm1::OfferLetter(const std::wstring& letter) {

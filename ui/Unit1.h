@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "core/drive_changes.h"
 #include "core/startup_changes.h"
+#include "platform/drive_system.h"
 #include "platform/registry.h"
 #include "ui/controls/bit_btn.h"
 #include "ui/controls/check_list_box.h"
@@ -80,8 +82,9 @@ class TForm1 : public TForm {
     void UntickFreeNames();
     void ReleaseFreeNames();
 
-    // The start-up entries, changed with the user's rights or one elevated run.
-    StartupChanges& Startup() { return *startup_; }
+    // A drive's creation and removal, its entry changed with the user's
+    // rights or one elevated run.
+    DriveChanges& Changes() { return *changes_; }
 
     // Lists a recorded mapping: its line at the end, and its letter no longer
     // offered, whether or not its drive exists.
@@ -89,8 +92,13 @@ class TForm1 : public TForm {
     // The letter's line as the start-up entries have it now: replaced, added
     // or gone, the letter offered again once nothing holds it.
     void BringLineUpToDate(const std::wstring& letter);
-    // A letter some other drive took since the start: installed, not offered.
+    // A letter some drive holds that the lists did not know of: installed,
+    // not offered.
     void TakeLetter(const std::wstring& letter);
+    // Every list as the drives and the start-up key have it now, for when a
+    // look found them changed since they were read: installed letters, free
+    // names (a name the folder window holds stays held) and the listing.
+    void RefreshLists();
 
     // One change at a time: a creation or a removal is under way from its
     // start until it is done, its messages included.
@@ -120,17 +128,30 @@ class TForm1 : public TForm {
     };
 
   private:
-    // The line of the listing that names the drive; -1 for none.
+    // The line of the listing that maps the drive; -1 for none.
     int LineOfLetter(const std::wstring& letter) const;
-    // Whether nothing holds the letter: no drive, no line, no entry.
+    // The letters the listing's lines map.
+    std::uint32_t ListedMask() const;
+    // The drives there are now.
+    std::uint32_t DrivesNow();
+    // The one rule (see core/drive_changes.h), looked at now.
     bool LetterFree(const std::wstring& letter);
     void OfferLetter(const std::wstring& letter);
     void WithdrawLetter(const std::wstring& letter);
+    void AppendLine(const RecordedMapping& mapping);
+    void DeleteLine(int line);
 
     MainWindowServices services_;
-    // What each drive's line was listed from, by drive name.
-    std::map<std::wstring, RecordedMapping> listed_;
+    // What each line of the listing was listed from, line by line; a line
+    // that maps nothing has no letter.
+    std::vector<RecordedMapping> lines_;
+    // The start's one reading of the key, listed when the window shows.
+    StartupEntries atStart_;
+    // Whether the line picked last (its letter in the letter box) maps nothing.
+    bool pickedLineMapsNothing_ = false;
     std::unique_ptr<StartupChanges> startup_;
+    std::unique_ptr<Win32DriveSystem> drives_;
+    std::unique_ptr<DriveChanges> changes_;
     bool changeUnderWay_ = false;
     int running_ = 0;
 };

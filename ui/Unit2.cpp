@@ -33,9 +33,6 @@ constexpr wchar_t kPathNotSupported[] =
     L"Такой путь к папке не поддерживается. Укажите папку на диске (C:\\Папка) "
     L"или в сети (\\\\сервер\\ресурс\\папка).";
 
-// How long subst may take to map or drop a drive before it counts as failed.
-constexpr std::chrono::seconds kSubstLimit{10};
-
 std::wstring LetterTakenMessage(const std::wstring& letter) {
     return L"Диск " + letter +
            L": уже есть в системе — эту букву занял другой диск. Выберите другое имя диска.";
@@ -49,7 +46,25 @@ std::wstring AlreadyRecordedMessage(const std::wstring& letter) {
 
 std::wstring NotCreatedMessage(const std::wstring& letter) {
     return L"Не удалось создать диск " + letter +
-           L": — возможно, эта буква уже занята. Выберите другое имя диска.";
+           L":: команда subst завершилась с ошибкой, хотя папка на месте и буква свободна.";
+}
+
+std::wstring FolderGoneMessage(const std::wstring& letter, const std::wstring& folder) {
+    return L"Диск " + letter + L": не создан: папки «" + folder + L"» больше нет.";
+}
+
+std::wstring DriveLeftMessage(const std::wstring& letter) {
+    return L"Диск " + letter + L": не создан, но то, что система успела назначить букве " +
+           letter +
+           L":, отключить не удалось. Это останется до выхода из системы; когда освободится, "
+           L"его можно отключить командой «subst " + letter + L": /D».";
+}
+
+std::wstring CreationPendingMessage(const std::wstring& letter) {
+    return L"Запуск с правами администратора не закончился за отведённое время. Диск " +
+           letter +
+           L": оставлен: его запись в списке автозагрузки ещё может появиться. Список обновлён "
+           L"по тому, что записано сейчас.";
 }
 
 std::wstring NotAssignedMessage(const std::wstring& letter) {
@@ -104,19 +119,6 @@ std::optional<std::wstring> FormRefusal(const std::wstring& letter, const std::w
         return kPathTooLong;
     }
     return std::nullopt;
-}
-
-// A remembered network drive counts too: a subst there would keep it from
-// reconnecting.
-bool LetterTaken(const std::wstring& letter) {
-    return LetterInMask(TakenDriveMask(), letter);
-}
-
-// Runs a subst command and waits for it while the windows keep painting.
-bool RunSubst(const std::wstring& command) {
-    const TForm1::RunningChange running(*Form1);
-    const auto exitCode = RunCommandAndWait(command, kSubstLimit, WaitKeepingWindowsPainted);
-    return exitCode && *exitCode == 0;
 }
 
 }  // namespace
@@ -243,54 +245,52 @@ void TForm2::BitBtn3Click() {
 }
 
 bool TForm2::MapChosenFolder(const std::wstring& folder) {
-    // All or nothing: the drive must stand for the folder before it is
-    // recorded, and it goes again when it cannot be recorded. Only a drive
-    // this very subst made is ever dropped: a letter some other program took
-    // since the start is left alone, and subst is not even run for it.
-    if (LetterTaken(chosenName_)) {
+    // All or nothing, looked at before and judged by what is there after: the
+    // drive must stand for the folder before it is recorded, and it goes again
+    // when it cannot be recorded. Only a drive this very subst made is ever
+    // dropped: a letter some other program took is left alone.
+    const CreateResult created = Form1->Changes().Create(chosenName_, folder);
+    bool done = true;
+    switch (created.outcome) {
+        case CreateOutcome::Created:
+            ListCreated(folder, created.entry);
+            break;
+        case CreateOutcome::LetterTaken:
+            Form1->RefreshLists();
+            ShowMessage(LetterTakenMessage(chosenName_));
+            break;
+        case CreateOutcome::AlreadyRecorded:
+            Form1->RefreshLists();
+            ShowMessage(AlreadyRecordedMessage(chosenName_));
+            break;
+        case CreateOutcome::FolderGone:
+            ShowMessage(FolderGoneMessage(chosenName_, folder));
+            break;
+        case CreateOutcome::NotMade:
+            ShowMessage(NotCreatedMessage(chosenName_));
+            break;
+        case CreateOutcome::NotAssigned:
+            ShowMessage(NotAssignedMessage(chosenName_));
+            break;
+        case CreateOutcome::NotRecorded:
+            ShowMessage(NotRecordedMessage(chosenName_, created.entry));
+            done = false;  // not recorded: the name stays in hand and the window open
+            break;
+        case CreateOutcome::Pending:
+            Form1->RefreshLists();
+            Form1->TakeLetter(chosenName_);
+            ShowMessage(CreationPendingMessage(chosenName_));
+            break;
+    }
+    if (created.driveLeft) {
         Form1->TakeLetter(chosenName_);
-        ShowMessage(LetterTakenMessage(chosenName_));
-        return true;
+        ShowMessage(DriveLeftMessage(chosenName_));
     }
-    // An entry is never replaced unasked: not even a drive is made for it.
-    if (Form1->Startup().Recorded(chosenName_)) {
-        Form1->BringLineUpToDate(chosenName_);
-        ShowMessage(AlreadyRecordedMessage(chosenName_));
-        return true;
-    }
+    return done;
+}
+
+void TForm2::ListCreated(const std::wstring& folder, ChangeOutcome recorded) {
     const std::wstring command = MapCommand(chosenName_, folder);
-    if (!RunSubst(command)) {
-        // The letter was free just before: a drive standing for the folder now
-        // is this subst's own, made before it failed or was stopped.
-        if (DriveStandsFor(chosenName_, folder)) {
-            RunSubst(UnmapCommand(chosenName_));
-        }
-        ShowMessage(NotCreatedMessage(chosenName_));
-        return true;
-    }
-    if (!DriveStandsFor(chosenName_, folder)) {
-        RunSubst(UnmapCommand(chosenName_));
-        ShowMessage(NotAssignedMessage(chosenName_));
-        return true;
-    }
-    ChangeOutcome recorded = ChangeOutcome::Failed;
-    try {
-        recorded = Form1->Startup().Record(chosenName_, command);
-    } catch (...) {
-        RunSubst(UnmapCommand(chosenName_));
-        throw;
-    }
-    if (recorded == ChangeOutcome::AlreadyRecorded) {  // recorded since the look above
-        RunSubst(UnmapCommand(chosenName_));
-        Form1->BringLineUpToDate(chosenName_);
-        ShowMessage(AlreadyRecordedMessage(chosenName_));
-        return true;
-    }
-    if (!EntryChanged(recorded)) {
-        RunSubst(UnmapCommand(chosenName_));
-        ShowMessage(NotRecordedMessage(chosenName_, recorded));
-        return false;
-    }
     Form1->ListMapping({.valueName = chosenName_,
                         .data = command,
                         .letter = chosenName_,
@@ -306,7 +306,6 @@ bool TForm2::MapChosenFolder(const std::wstring& folder) {
     if (recorded != ChangeOutcome::Done) {
         ShowMessage(CreatedForUserOnlyMessage(chosenName_, recorded));
     }
-    return true;
 }
 
 void TForm2::FocusPath() {

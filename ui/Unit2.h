@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/startup_changes.h"
 #include "ui/controls/bit_btn.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/label.h"
@@ -41,6 +42,8 @@ class TForm2 : public TForm {
     // Maps, records and lists the chosen name; false when it could not be
     // recorded (nothing is left of it then, and the window stays open).
     bool MapChosenFolder(const std::wstring& folder);
+    // The created drive listed, its name installed and no longer offered.
+    void ListCreated(const std::wstring& folder, ChangeOutcome recorded);
     // The free-name list as while the window is open: its name ticked, locked.
     void HoldFreeNames();
     // The path box has the keys again, after the browser.

@@ -47,12 +47,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // elevated run least of all.
     korvane::LoadDllsFromSystemFolderOnly();
     const std::vector<std::wstring> arguments = korvane::ArgumentsOf(GetCommandLineW());
-    // Exactly one of the two start-up requests: the elevated run, which
-    // changes that one entry and shows no window. Whatever else the program
-    // is given starts it as usual.
-    if (const auto request = korvane::StartupRequestOf(arguments)) {
+    // A start-up request: the elevated run, which changes that one entry, or
+    // refuses anything that is not exactly one, and shows no window either
+    // way. Whatever else the program is given starts it as usual.
+    if (korvane::BeginsWithRequestSwitch(arguments)) {
         korvane::Win32Registry registry;
-        return korvane::CarryOutStartupRequest(*request, registry);
+        return korvane::RunStartupRequest(arguments, registry);
     }
     TApplication application;
     Application->Initialize();

@@ -20,6 +20,7 @@ class FakeRegistry : public RegistryAccessor {
         std::wstring data;
         bool isString = true;
         std::vector<std::uint8_t> bytes = {};  // a binary value's data
+        bool expandable = false;               // REG_EXPAND_SZ
     };
 
     std::vector<Value> values;  // the Run key's
@@ -33,6 +34,9 @@ class FakeRegistry : public RegistryAccessor {
 
     void Put(std::wstring name, std::wstring data, bool isString = true) {
         values.push_back({std::move(name), std::move(data), isString});
+    }
+    void PutExpandable(std::wstring name, std::wstring data) {
+        values.push_back({std::move(name), std::move(data), true, {}, true});
     }
     // A mark as Windows' Startup apps settings write it: 2 on, 3 off.
     void PutMark(std::wstring name, std::vector<std::uint8_t> bytes) {
@@ -95,6 +99,13 @@ class FakeRegistry : public RegistryAccessor {
             throw RegistryError::InvalidType(name);
         }
         return v->isString ? v->data : std::wstring{};
+    }
+    std::optional<RegistryText> ReadText(const std::wstring& name) override {
+        const Value* v = openAccess ? FindIn(*open, name) : nullptr;
+        if (!v || (!v->isString && (!v->data.empty() || !v->bytes.empty()))) {
+            return std::nullopt;
+        }
+        return RegistryText{v->isString ? v->data : std::wstring{}, v->expandable};
     }
     std::optional<std::vector<std::uint8_t>> ReadBinary(const std::wstring& name) override {
         const Value* v = openAccess ? FindIn(*open, name) : nullptr;

@@ -6,8 +6,10 @@
 
 #include "core/commands.h"
 #include "core/folder_path.h"
+#include "core/elevated_run.h"
 #include "core/startup_changes.h"
 #include "fake_registry.h"
+#include "fake_system.h"
 #include "startup_request_forms.h"
 
 namespace korvane {
@@ -42,11 +44,19 @@ TEST(StartupRequestTest, TheTwoFormsAreAcceptedForEveryDriveNameAndFolder) {
     EXPECT_TRUE(Parse(SetEntryArguments(L"G", MapCommand(L"G", longest))));
     EXPECT_FALSE(Parse(SetEntryArguments(L"G", MapCommand(L"G", longest + L"x"))));
 
-    for (const wchar_t* letter : {L"C", L"Z"}) {
-        const auto request = Parse(DeleteEntryArguments(letter));
-        ASSERT_TRUE(request);
+    // A delete carries the data the window listed, as long as it maps a drive,
+    // whichever drive and however it is written.
+    for (const auto& [name, data] : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"C", L"subst C: C:\\Temp"},
+             {L"Z", MapCommand(L"Z", L"\\\\server\\Общая папка")},
+             {L"X", L"subst Y: C:\\y"},
+             {L"G", L"SUBST g: C:\\x"},
+             {L"P", L"subst.exe P: D:\\x"}}) {
+        const auto request = Parse(DeleteEntryArguments(name, data));
+        ASSERT_TRUE(request) << ::testing::PrintToString(data);
         EXPECT_EQ(request->kind, StartupRequest::Kind::Delete);
-        EXPECT_EQ(request->letter, letter);
+        EXPECT_EQ(request->letter, name);
+        EXPECT_EQ(request->command, data);
     }
 }
 
@@ -69,8 +79,8 @@ TEST(StartupRequestTest, ForAdministratorsIsTakenOnlyLastAndOnlyOnce) {
     } accepted[] = {
         {SetEntryArguments(L"G", command), StartupRequest::Kind::Set, false},
         {SetEntryArguments(L"G", command, true), StartupRequest::Kind::Set, true},
-        {DeleteEntryArguments(L"G"), StartupRequest::Kind::Delete, false},
-        {DeleteEntryArguments(L"G", true), StartupRequest::Kind::Delete, true},
+        {DeleteEntryArguments(L"G", command), StartupRequest::Kind::Delete, false},
+        {DeleteEntryArguments(L"G", command, true), StartupRequest::Kind::Delete, true},
     };
     for (const auto& a : accepted) {
         const auto request = Parse(a.arguments);
@@ -80,8 +90,9 @@ TEST(StartupRequestTest, ForAdministratorsIsTakenOnlyLastAndOnlyOnce) {
         EXPECT_EQ(request->forAdministrators, a.forAdministrators);
     }
     EXPECT_EQ(SetEntryArguments(L"G", command, true).back(), L"/for-administrators");
-    EXPECT_EQ(DeleteEntryArguments(L"G", true),
-              (std::vector<std::wstring>{L"/delete-startup-entry", L"G", L"/for-administrators"}));
+    EXPECT_EQ(DeleteEntryArguments(L"G", command, true),
+              (std::vector<std::wstring>{L"/delete-startup-entry", L"G", command,
+                                         L"/for-administrators"}));
 
     // Anywhere else, or written otherwise: in the table of every other form.
 }
@@ -95,30 +106,44 @@ TEST(StartupRequestTest, AFolderIsReadBackOnlyFromTheExactMapCommand) {
 }
 
 // The store's refusals for want of rights lead to one elevated run; other
-// failures are the store's own errors.
+// failures are the store's own errors. The elevated run is the program's
+// own, on the same key with the rights.
 class StartupChangesTest : public ::testing::Test {
   protected:
+    enum class Consent { Declined, NotStarted, Given, TimedOutBeforeItsChange, TimedOutAfterIt };
+
     ElevationOutcome Elevate(const std::vector<std::wstring>& arguments) {
         requests.push_back(arguments);
-        if ((answer == ElevationOutcome::Succeeded ||
-             answer == ElevationOutcome::SucceededWithoutAdministrators) &&
-            carryOut) {
-            // What the elevated run does: the same store with the rights.
-            korvane::testing::FakeRegistry elevated;
-            elevated.values = registry.values;
-            StartupStore store(elevated);
-            const auto request = ParseStartupRequest(arguments, IsAlreadyFull);
-            if (!request) {
+        switch (consent) {
+            case Consent::Declined:
+                return ElevationOutcome::Declined;
+            case Consent::NotStarted:
                 return ElevationOutcome::Failed;
-            }
-            if (request->kind == StartupRequest::Kind::Set) {
-                store.WriteStartupEntry(request->letter, request->command);
-            } else {
-                store.DeleteStartupEntry(request->letter);
-            }
-            registry.values = elevated.values;
+            case Consent::TimedOutBeforeItsChange:
+                pending = arguments;  // it goes on after the window stopped waiting
+                return ElevationOutcome::StillRunning;
+            default:
+                break;
         }
-        return answer;
+        if (meanwhile) {
+            meanwhile();  // while the consent prompt stood open
+        }
+        if (!carryOut) {
+            return ElevationOutcome::Succeeded;  // a run that ends well, having done nothing
+        }
+        const int code = RunElevated(arguments);
+        return consent == Consent::TimedOutAfterIt ? ElevationOutcome::StillRunning
+                                                   : OutcomeOfExitCode(code);
+    }
+
+    int RunElevated(const std::vector<std::wstring>& arguments) {
+        const bool refused = registry.refuseFullAccess;
+        registry.refuseFullAccess = false;
+        ElevatedRunSystem system{registry, elevatedDrives, tasks, {},
+                                 L"C:\\Windows\\System32\\subst.exe"};
+        const int code = RunStartupRequest(arguments, IsAlreadyFull, system);
+        registry.refuseFullAccess = refused;
+        return code;
     }
 
     // The mapping the listing would show for the drive now.
@@ -129,8 +154,12 @@ class StartupChangesTest : public ::testing::Test {
     }
 
     korvane::testing::FakeRegistry registry;
-    ElevationOutcome answer = ElevationOutcome::Declined;
-    bool carryOut = true;  // whether a run that ends well made the change
+    korvane::testing::FakeDrives elevatedDrives;  // the elevated run's own session
+    korvane::testing::FakeTasks tasks;
+    Consent consent = Consent::Declined;
+    bool carryOut = true;  // whether a run that ends well ran the program's request at all
+    std::function<void()> meanwhile;
+    std::vector<std::wstring> pending;
     int administratorQuestions = 0;
     std::vector<std::vector<std::wstring>> requests;
     StartupChanges changes{registry, [this](const auto& arguments) { return Elevate(arguments); }};
@@ -149,16 +178,15 @@ TEST_F(StartupChangesTest, WithRightsNothingIsElevated) {
 TEST_F(StartupChangesTest, ARefusedKeyAsksForOneElevatedRunOfThatChange) {
     registry.refuseFullAccess = true;
     const std::wstring command = MapCommand(L"M", L"D:\\My Music");
-    // A declined consent and a failed elevated run are told apart.
-    const std::map<ElevationOutcome, ChangeOutcome> expected = {
-        {ElevationOutcome::Declined, ChangeOutcome::Declined},
-        {ElevationOutcome::Failed, ChangeOutcome::Failed},
-        {ElevationOutcome::Succeeded, ChangeOutcome::Done},
+    // A declined consent and a run that could not start are told apart.
+    const std::map<Consent, ChangeOutcome> expected = {
+        {Consent::Declined, ChangeOutcome::Declined},
+        {Consent::NotStarted, ChangeOutcome::Failed},
+        {Consent::Given, ChangeOutcome::Done},
     };
-    for (const ElevationOutcome outcome :
-         {ElevationOutcome::Declined, ElevationOutcome::Failed, ElevationOutcome::Succeeded}) {
-        answer = outcome;
-        EXPECT_EQ(changes.Record(L"M", command), expected.at(outcome));
+    for (const auto& [given, outcome] : expected) {
+        consent = given;
+        EXPECT_EQ(changes.Record(L"M", command), outcome);
     }
     EXPECT_EQ(requests,
               std::vector<std::vector<std::wstring>>(3, SetEntryArguments(L"M", command)));
@@ -168,23 +196,20 @@ TEST_F(StartupChangesTest, ARefusedKeyAsksForOneElevatedRunOfThatChange) {
 
     requests.clear();
     const RecordedMapping listed = Listed(L"M");
-    answer = ElevationOutcome::Declined;
-    EXPECT_EQ(changes.Remove(listed), ChangeOutcome::Declined);
-    EXPECT_NE(registry.Find(L"M"), nullptr) << "declined: the entry stays";
-    answer = ElevationOutcome::Failed;
-    EXPECT_EQ(changes.Remove(listed), ChangeOutcome::Failed);
-    EXPECT_NE(registry.Find(L"M"), nullptr) << "failed: the entry stays";
-    answer = ElevationOutcome::Succeeded;
-    EXPECT_EQ(changes.Remove(listed), ChangeOutcome::Done);
-    EXPECT_EQ(registry.Find(L"M"), nullptr);
-    EXPECT_EQ(requests, std::vector<std::vector<std::wstring>>(3, DeleteEntryArguments(L"M")));
+    for (const auto& [given, outcome] : expected) {
+        consent = given;
+        EXPECT_EQ(changes.Remove(listed), outcome);
+        EXPECT_EQ(registry.Find(L"M") != nullptr, given != Consent::Given);
+    }
+    EXPECT_EQ(requests,
+              std::vector<std::vector<std::wstring>>(3, DeleteEntryArguments(L"M", command)));
 }
 
 // A run that ends well without making the change (the program's window,
 // started and closed, also ends with 0) is a failure, not a success.
 TEST_F(StartupChangesTest, ARunThatEndedWellButChangedNothingFailed) {
     registry.refuseFullAccess = true;
-    answer = ElevationOutcome::Succeeded;
+    consent = Consent::Given;
     carryOut = false;
     const std::wstring command = MapCommand(L"M", L"D:\\My Music");
     EXPECT_EQ(changes.Record(L"M", command), ChangeOutcome::Failed);
@@ -206,6 +231,7 @@ TEST_F(StartupChangesTest, ForAnAdministratorUnderConsentTheRunIsAskedForAdminis
                                          return true;
                                      }};
     const std::wstring command = MapCommand(L"M", L"D:\\My Music");
+    elevatedDrives.folders = {L"D:\\My Music"};
     // With the rights no elevated run is made at all, nor asked for.
     EXPECT_EQ(forAdministrators.Record(L"M", command), ChangeOutcome::Done);
     EXPECT_EQ(forAdministrators.Remove(Listed(L"M")), ChangeOutcome::Done);
@@ -213,34 +239,36 @@ TEST_F(StartupChangesTest, ForAnAdministratorUnderConsentTheRunIsAskedForAdminis
     EXPECT_EQ(administratorQuestions, 0) << "the token is asked about only for an elevated run";
 
     registry.refuseFullAccess = true;
-    const std::map<ElevationOutcome, ChangeOutcome> expected = {
-        {ElevationOutcome::Declined, ChangeOutcome::Declined},
-        {ElevationOutcome::Failed, ChangeOutcome::Failed},
-        {ElevationOutcome::Succeeded, ChangeOutcome::Done},
-        {ElevationOutcome::SucceededWithoutAdministrators,
-         ChangeOutcome::DoneWithoutAdministrators},
-    };
-    for (const auto& [outcome, change] : expected) {
-        answer = outcome;
-        registry.values.clear();
-        EXPECT_EQ(forAdministrators.Record(L"M", command), change);
-        EXPECT_EQ(requests.back(), SetEntryArguments(L"M", command, true));
-        if (!registry.Find(L"M")) {
-            registry.Put(L"M", command);  // an entry to remove, whatever the set did
-        }
-        EXPECT_EQ(forAdministrators.Remove(Listed(L"M")), change);
-        EXPECT_EQ(requests.back(), DeleteEntryArguments(L"M", true));
-        EXPECT_EQ(registry.Find(L"M") != nullptr,
-                  change == ChangeOutcome::Declined || change == ChangeOutcome::Failed);
-    }
+    consent = Consent::Given;
+    EXPECT_EQ(forAdministrators.Record(L"M", command), ChangeOutcome::Done);
+    EXPECT_EQ(requests.back(), SetEntryArguments(L"M", command, true));
+    EXPECT_TRUE(tasks.tasks.contains(L"M"));
+    EXPECT_TRUE(elevatedDrives.StandsFor(L"M", L"D:\\My Music"));
+    EXPECT_EQ(forAdministrators.Remove(Listed(L"M")), ChangeOutcome::Done);
+    EXPECT_EQ(requests.back(), DeleteEntryArguments(L"M", command, true));
+    EXPECT_FALSE(tasks.tasks.contains(L"M"));
+    EXPECT_FALSE(elevatedDrives.StandsFor(L"M", L"D:\\My Music"));
+
+    // The entry made, the administrators' part not: done, and told apart.
+    tasks.refuse = true;
+    EXPECT_EQ(forAdministrators.Record(L"M", command), ChangeOutcome::DoneWithoutAdministrators);
+    tasks.refuse = false;
+    elevatedDrives.substDrives.clear();
+    elevatedDrives.otherDrives = 1u << (L'M' - L'A');
     registry.values.clear();
+    EXPECT_EQ(forAdministrators.Record(L"M", command),
+              ChangeOutcome::DoneLetterTakenForAdministrators);
+    elevatedDrives.otherDrives = 0;
+    elevatedDrives.substDrives[L"M"] = L"D:\\My Music";
+    elevatedDrives.unmapFails = true;
+    EXPECT_EQ(forAdministrators.Remove(Listed(L"M")), ChangeOutcome::DoneWithoutAdministrators)
+        << "the administrators' drive stayed";
+    EXPECT_EQ(registry.Find(L"M"), nullptr);
     // Judged by the key: the administrators' part alone is no success.
-    answer = ElevationOutcome::SucceededWithoutAdministrators;
     carryOut = false;
     EXPECT_EQ(forAdministrators.Record(L"M", command), ChangeOutcome::Failed);
 }
 
-// Nothing changes that the user did not pick: each change looks first.
 TEST_F(StartupChangesTest, AnEntryOfTheLetterIsNeverReplaced) {
     const struct {
         const wchar_t* name;
@@ -252,7 +280,7 @@ TEST_F(StartupChangesTest, AnEntryOfTheLetterIsNeverReplaced) {
         {L"G", L"C:\\tools\\other.exe"},  // another program's value of that name
     };
     registry.refuseFullAccess = true;  // not even an elevated run is asked for
-    answer = ElevationOutcome::Succeeded;
+    consent = Consent::Given;
     for (const auto& entry : entries) {
         registry.values.clear();
         registry.Put(entry.name, entry.data);
@@ -272,7 +300,7 @@ TEST_F(StartupChangesTest, RemoveLeavesAnEntryChangedSinceItWasListed) {
     registry.Put(L"D", L"subst D: C:\\listed");
     const RecordedMapping listed = Listed(L"D");
     registry.refuseFullAccess = true;
-    answer = ElevationOutcome::Succeeded;
+    consent = Consent::Given;
     // Rewritten by another window, program or hand; gone; of another type.
     registry.values = {{L"D", L"subst D: C:\\theirs"}};
     EXPECT_EQ(changes.Remove(listed), ChangeOutcome::ChangedMeanwhile);
@@ -300,9 +328,10 @@ TEST_F(StartupChangesTest, RemoveDeletesTheValueTheLineCameFrom) {
     // With an elevated run: the value it came from, by its name in upper case.
     registry.values = {{L"g", L"subst g: C:\\photos"}};
     registry.refuseFullAccess = true;
-    answer = ElevationOutcome::Succeeded;
+    consent = Consent::Given;
     EXPECT_EQ(changes.Remove(Listed(L"G")), ChangeOutcome::Done);
-    EXPECT_EQ(requests, std::vector<std::vector<std::wstring>>{DeleteEntryArguments(L"G")});
+    EXPECT_EQ(requests, std::vector<std::vector<std::wstring>>{
+                            DeleteEntryArguments(L"G", L"subst g: C:\\photos")});
     EXPECT_TRUE(registry.values.empty());
 }
 
@@ -335,6 +364,116 @@ TEST_F(StartupChangesTest, TheLogonTaskFollowsADirectChange) {
     registry.refuseFullAccess = true;
     EXPECT_EQ(withTasks.Record(L"L", command), ChangeOutcome::Declined);
     EXPECT_TRUE(tasksRemoved.empty());
+}
+
+// The consent prompt may stand open for minutes: the elevated run looks
+// again, and what was written or changed meanwhile stays as it is.
+TEST_F(StartupChangesTest, TheElevatedRunLooksAgainAfterTheConsent) {
+    registry.refuseFullAccess = true;
+    consent = Consent::Given;
+    const std::wstring mine = MapCommand(L"G", L"C:\\mine");
+    const struct {
+        const wchar_t* name;
+        const wchar_t* data;
+        bool isString;
+    } theirs[] = {
+        {L"G", L"subst G: C:\\theirs", true},   // another Korvane window
+        {L"X", L"SUBST g: C:\\theirs", true},   // by hand, under another name
+        {L"G", L"C:\\Vendor\\updater.exe", true},  // another program's value
+        {L"G", L"\x0001", false},                 // a value that is no text
+    };
+    for (const auto& entry : theirs) {
+        registry.values.clear();
+        meanwhile = [&] { registry.Put(entry.name, entry.data, entry.isString); };
+        EXPECT_EQ(changes.Record(L"G", mine), ChangeOutcome::AlreadyRecorded) << entry.data;
+        ASSERT_EQ(registry.values.size(), 1u);
+        EXPECT_EQ(registry.values[0].data, entry.data) << "not overwritten";
+    }
+
+    // A delete carries what was listed; anything else there now stays.
+    for (const auto& entry : theirs) {
+        registry.values = {{L"G", mine}};
+        const RecordedMapping listed = Listed(L"G");
+        meanwhile = [&] {
+            registry.values.clear();
+            registry.Put(L"G", entry.data, entry.isString);
+        };
+        EXPECT_EQ(changes.Remove(listed), ChangeOutcome::ChangedMeanwhile) << entry.data;
+        ASSERT_NE(registry.Find(L"G"), nullptr);
+        EXPECT_EQ(registry.Find(L"G")->data, entry.data) << "not deleted";
+    }
+    // Gone meanwhile: nothing to do, and said so.
+    registry.values = {{L"G", mine}};
+    const RecordedMapping listed = Listed(L"G");
+    meanwhile = [&] { registry.values.clear(); };
+    EXPECT_EQ(changes.Remove(listed), ChangeOutcome::ChangedMeanwhile);
+}
+
+// Past the wait's bound the run may still make its change: the window does
+// not count it as failed, and finds it made once it is.
+TEST_F(StartupChangesTest, ARunPastItsBoundIsPendingNotFailed) {
+    registry.refuseFullAccess = true;
+    const std::wstring command = MapCommand(L"G", L"C:\\g");
+    consent = Consent::TimedOutBeforeItsChange;
+    EXPECT_EQ(changes.Record(L"G", command), ChangeOutcome::Pending);
+    EXPECT_EQ(registry.Find(L"G"), nullptr);
+    EXPECT_EQ(RunElevated(pending), kRequestDone) << "the run goes on and writes";
+    ASSERT_NE(registry.Find(L"G"), nullptr);
+    EXPECT_TRUE(changes.Recorded(L"G"));
+
+    EXPECT_EQ(changes.Remove(Listed(L"G")), ChangeOutcome::Pending);
+    EXPECT_NE(registry.Find(L"G"), nullptr);
+    EXPECT_EQ(RunElevated(pending), kRequestDone);
+    EXPECT_EQ(registry.Find(L"G"), nullptr);
+
+    // Made before the bound was reached, though the run had not ended: done.
+    consent = Consent::TimedOutAfterIt;
+    EXPECT_EQ(changes.Record(L"G", command), ChangeOutcome::Done);
+    EXPECT_EQ(changes.Remove(Listed(L"G")), ChangeOutcome::Done);
+}
+
+// The privileged delete removes only an entry the listing shows as a
+// mapping, holding exactly what the window listed.
+TEST_F(StartupChangesTest, ThePrivilegedDeleteRemovesOnlyWhatWasListed) {
+    registry.Put(L"P", L"C:\\Program Files\\Vendor\\updater.exe");
+    registry.Put(L"Q", L"subst");
+    registry.Put(L"R", L"subst R: C:\\r");
+    const struct {
+        std::vector<std::wstring> arguments;
+        int code;
+    } requestsMade[] = {
+        {DeleteEntryArguments(L"P", L"C:\\Program Files\\Vendor\\updater.exe"),
+         kRequestRefused},
+        {DeleteEntryArguments(L"P", L"subst P: C:\\p"), kRequestChangedMeanwhile},
+        {{L"/delete-startup-entry", L"P"}, kRequestRefused},
+        {{L"/delete-startup-entry", L"Q", L"subst"}, kRequestRefused},
+        {DeleteEntryArguments(L"R", L"subst R: C:\\other"), kRequestChangedMeanwhile},
+        {DeleteEntryArguments(L"S", L"subst S: C:\\s"), kRequestChangedMeanwhile},
+    };
+    const auto before = registry.values;
+    for (const auto& request : requestsMade) {
+        EXPECT_EQ(RunElevated(request.arguments), request.code)
+            << ::testing::PrintToString(request.arguments);
+    }
+    ASSERT_EQ(registry.values.size(), before.size());
+    for (std::size_t index = 0; index < before.size(); ++index) {
+        EXPECT_EQ(registry.values[index].data, before[index].data);
+    }
+    EXPECT_EQ(RunElevated(DeleteEntryArguments(L"R", L"subst R: C:\\r")), kRequestDone);
+    EXPECT_EQ(registry.Find(L"R"), nullptr);
+}
+
+// The elevated run reads entries as the window does: a hand-written entry's
+// drive in the administrators' session goes with it.
+TEST_F(StartupChangesTest, TheElevatedRunReadsAHandWrittenEntryAsTheWindowDoes) {
+    registry.Put(L"g", L"SUBST g: C:\\x");
+    elevatedDrives.substDrives[L"G"] = L"C:\\x";
+    tasks.tasks[L"G"] = L"<Task/>";
+    EXPECT_EQ(RunElevated(DeleteEntryArguments(L"G", L"SUBST g: C:\\x", true)), kRequestDone);
+    EXPECT_TRUE(registry.values.empty());
+    EXPECT_TRUE(elevatedDrives.substDrives.empty()) << "the administrators' drive dropped";
+    EXPECT_TRUE(tasks.tasks.empty());
+    EXPECT_EQ(elevatedDrives.commands, std::vector<std::wstring>{L"subst G: /D"});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/commands.h"
+#include "core/drive_names.h"
 #include "core/listing_lines.h"
 #include "fake_registry.h"
 
@@ -30,7 +31,7 @@ class StartupStoreTest : public testing::Test {
     }
 
     FakeRegistry registry;
-    StartupStore store{registry, L"C:\\Windows\\System32"};
+    StartupStore store{registry, {.systemFolder = L"C:\\Windows\\System32"}};
 };
 
 // A drive made again on a letter whose earlier entry Windows' Startup apps
@@ -150,23 +151,84 @@ TEST_F(StartupStoreTest, OneLinePerDriveTheEntryNamedByItFirst) {
     EXPECT_EQ(store.RecordedMappingOf(L"Y")->valueName, L"X");
 }
 
+// Windows turns an entry off by making its mark's first byte odd (02 to 03,
+// 06 to 07); an even byte, no mark, or a mark of another size is on.
 TEST_F(StartupStoreTest, AnEntryTurnedOffIsListedWithANote) {
-    registry.Put(L"G", L"subst G: C:\\g");
-    registry.Put(L"H", L"subst H: C:\\h");
-    registry.Put(L"J", L"subst J: C:\\j");
-    registry.Put(L"K", L"subst K: C:\\k");
-    registry.PutMark(L"G", FakeRegistry::TurnedOffMark());
-    registry.PutMark(L"H", FakeRegistry::TurnedOnMark());
-    registry.PutMark(L"J", {3, 0, 0});  // a form nobody has described: counts as on
-    const auto lines = List();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_TRUE(lines[0].starts_with(L"  G  <=> C:\\g  ("));
-    EXPECT_EQ(korvane::LetterOfLine(lines[0]), L"G");
-    EXPECT_EQ(lines[1], L"  H  <=> C:\\h");
-    EXPECT_EQ(lines[2], L"  J  <=> C:\\j");
-    EXPECT_EQ(lines[3], L"  K  <=> C:\\k");
-    EXPECT_TRUE(store.RecordedMappingOf(L"G")->turnedOff);
-    EXPECT_FALSE(store.RecordedMappingOf(L"H")->turnedOff);
+    const struct {
+        std::vector<std::uint8_t> mark;  // empty: none
+        bool off;
+    } cases[] = {
+        {FakeRegistry::TurnedOffMark(), true},
+        {{7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, true},
+        {{9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {FakeRegistry::TurnedOnMark(), false},
+        {{6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {{8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {{3, 0, 0}, false},  // a form nobody has described: counts as on
+        {{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        registry.values.clear();
+        registry.marks.clear();
+        registry.Put(L"G", L"subst G: C:\\g");
+        registry.Put(L"H", L"subst H: C:\\h");
+        if (!c.mark.empty()) {
+            registry.PutMark(L"G", c.mark);
+        }
+        const auto lines = List();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].starts_with(L"  G  <=> C:\\g  ("), c.off) << int(c.mark[0]);
+        EXPECT_EQ(lines[0] == L"  G  <=> C:\\g", !c.off);
+        EXPECT_EQ(korvane::LetterOfLine(lines[0]), L"G");
+        EXPECT_EQ(lines[1], L"  H  <=> C:\\h");
+        EXPECT_EQ(store.RecordedMappingOf(L"G")->turnedOff, c.off);
+    }
+}
+
+// The start reads the Run key's names once and opens the marks' key once,
+// however many values either holds.
+TEST_F(StartupStoreTest, OneReadingOpensEachKeyOnce) {
+    for (int index = 0; index < 100; ++index) {
+        registry.Put(L"Vendor" + std::to_wstring(index), L"C:\\vendor.exe");
+    }
+    for (const wchar_t* letter : {L"G", L"H", L"J"}) {
+        registry.Put(letter, std::wstring(L"subst ") + letter + L": C:\\x");
+        registry.PutMark(letter, FakeRegistry::TurnedOnMark());
+    }
+    const int before = registry.opens;
+    const korvane::StartupEntries entries = store.ReadEntries();
+    EXPECT_EQ(entries.listed.size(), 3u);
+    EXPECT_EQ(registry.opens - before, 2) << "the Run key and the marks' key, once each";
+    EXPECT_FALSE(registry.KeyOpen());
+}
+
+// Windows expands a REG_EXPAND_SZ command before it runs it at log-on.
+TEST_F(StartupStoreTest, AnExpandableEntryIsReadAsWindowsRunsIt) {
+    korvane::EntryReader reader{.systemFolder = L"C:\\Windows\\System32",
+                                .expand = [](const std::wstring& text) {
+                                    std::wstring expanded = text;
+                                    const std::wstring variable = L"%SystemRoot%";
+                                    if (const auto at = expanded.find(variable);
+                                        at != std::wstring::npos) {
+                                        expanded.replace(at, variable.size(), L"C:\\Windows");
+                                    }
+                                    return expanded;
+                                }};
+    StartupStore expanding{registry, reader};
+    registry.PutExpandable(L"P", L"%SystemRoot%\\System32\\subst.exe P: D:\\x");
+    // Stored as plain text, the same line is only a command naming a variable.
+    registry.Put(L"Q", L"%SystemRoot%\\System32\\subst.exe Q: D:\\y");
+    registry.Put(L"R", L"subst R: \"D:\\My R\"");
+    const korvane::StartupEntries entries = expanding.ReadEntries();
+    ASSERT_NE(entries.MappingOf(L"P"), nullptr);
+    EXPECT_EQ(entries.MappingOf(L"P")->folder, L"D:\\x");
+    EXPECT_EQ(entries.MappingOf(L"P")->data, L"%SystemRoot%\\System32\\subst.exe P: D:\\x")
+        << "the data as stored, for the removal's look";
+    EXPECT_EQ(entries.MappingOf(L"Q"), nullptr);
+    ASSERT_NE(entries.MappingOf(L"R"), nullptr);
+    EXPECT_EQ(entries.MappingOf(L"R")->line, L"  R  <=> D:\\My R") << "Korvane's own, byte for byte";
 }
 
 TEST_F(StartupStoreTest, EveryValueNamedByADriveHoldsItsLetter) {
@@ -190,18 +252,48 @@ TEST_F(StartupStoreTest, ListingOfAnUnreadableKeyIsEmptyAndSilent) {
     EXPECT_TRUE(List().empty());
 }
 
-TEST_F(StartupStoreTest, NonStringValueStopsTheListingKeepingEarlierLines) {
-    registry.Put(L"D", L"subst D: C:\\d");
-    registry.Put(L"E", L"\x0001\x0002", /*isString=*/false);
-    registry.Put(L"F", L"subst F: C:\\f");
-    std::vector<std::wstring> lines;
-    EXPECT_EQ(
-        ErrorOf([&] {
-            store.ListRecordedMappings([&](const RecordedMapping& m) { lines.push_back(m.line); });
-        }),
-        L"Invalid data type for 'E'");
-    EXPECT_EQ(lines, std::vector<std::wstring>{L"  D  <=> C:\\d"});
-    EXPECT_FALSE(registry.KeyOpen());
+// A value that is not text is passed over wherever it stands; the rest is
+// listed, and the letter it is named by stays taken.
+TEST_F(StartupStoreTest, EveryValueIsReadAlone) {
+    const std::vector<std::wstring> order = {L"D", L"S", L"V", L"W", L"X"};
+    for (std::size_t unreadableAt = 0; unreadableAt < order.size(); ++unreadableAt) {
+        registry.values.clear();
+        for (std::size_t index = 0; index < order.size(); ++index) {
+            const std::wstring& name = order[index];
+            if (index == unreadableAt) {
+                registry.Put(name, L"\x0001\x0002", /*isString=*/false);
+            } else if (name == L"X") {
+                registry.Put(name, L"subst Q: C:\\q");  // written by hand
+            } else {
+                registry.Put(name, L"subst " + name + L": C:\\" + name);
+            }
+        }
+        const korvane::StartupEntries entries = store.ReadEntries();
+        EXPECT_EQ(entries.unreadable, 1);
+        EXPECT_EQ(entries.listed.size(), order.size() - 1);
+        const std::wstring& skipped = order[unreadableAt];
+        EXPECT_TRUE(korvane::LetterInMask(entries.TakenMask(), skipped));
+        EXPECT_EQ(entries.MappingOf(skipped == L"X" ? L"Q" : skipped), nullptr);
+        if (skipped != L"X") {
+            EXPECT_TRUE(korvane::LetterInMask(entries.TakenMask(), L"Q")) << "X maps Q";
+            ASSERT_NE(entries.MappingOf(L"Q"), nullptr);
+        }
+        EXPECT_FALSE(registry.KeyOpen());
+    }
+}
+
+// Data that merely holds "subst" is listed as it is cut, but claims no
+// letter: it neither hides nor stands for a real entry of its third character.
+TEST_F(StartupStoreTest, ALineThatMapsNothingClaimsNoLetter) {
+    registry.Put(L"D", L"subst G:");         // cut as " G <=> " yet maps nothing
+    registry.Put(L"G", L"subst G: C:\\g");
+    const korvane::StartupEntries entries = store.ReadEntries();
+    ASSERT_EQ(entries.listed.size(), 2u);
+    ASSERT_NE(entries.MappingOf(L"G"), nullptr);
+    EXPECT_EQ(entries.MappingOf(L"G")->valueName, L"G");
+    EXPECT_EQ(entries.listed[1].letter, L"");
+    EXPECT_EQ(korvane::LetterOfLine(entries.listed[1].line), L"G");
+    EXPECT_EQ(entries.mappedMask, 1u << (L'G' - L'A'));
 }
 
 TEST_F(StartupStoreTest, EmptyNonStringValueReadsAsEmptyAndIsSkipped) {

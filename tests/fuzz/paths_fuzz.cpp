@@ -99,13 +99,8 @@ void CheckStoreReading(const std::vector<std::wstring>& texts) {
         }
     }
     std::vector<RecordedMapping> mappings;
-    bool unreadable = false;
-    try {
-        StartupStore(registry, L"C:\\Windows\\System32")
-            .ListRecordedMappings([&](const RecordedMapping& m) { mappings.push_back(m); });
-    } catch (const RegistryError&) {
-        unreadable = true;
-    }
+    StartupStore(registry, {.systemFolder = L"C:\\Windows\\System32"})
+        .ListRecordedMappings([&](const RecordedMapping& m) { mappings.push_back(m); });
     KORVANE_PROPERTY(!registry.KeyOpen());
 
     std::uint32_t drivesListed = 0;
@@ -113,8 +108,10 @@ void CheckStoreReading(const std::vector<std::wstring>& texts) {
         const auto* value = registry.Find(mapping.valueName);
         KORVANE_PROPERTY(value && value->isString && value->data == mapping.data);
         KORVANE_PROPERTY(IsDriveName(UpperAscii(mapping.valueName)));
-        KORVANE_PROPERTY(LetterOfLine(mapping.line) == mapping.letter);
+        // A line that maps nothing claims no letter.
+        KORVANE_PROPERTY(mapping.folder.has_value() == !mapping.letter.empty());
         if (mapping.folder) {
+            KORVANE_PROPERTY(LetterOfLine(mapping.line) == mapping.letter);
             KORVANE_PROPERTY(mapping.line == L"  " + mapping.letter + L"  <=> " + *mapping.folder);
         }
         if (IsDriveName(mapping.letter)) {
@@ -123,9 +120,7 @@ void CheckStoreReading(const std::vector<std::wstring>& texts) {
             drivesListed |= bit;
         }
     }
-    if (unreadable) {
-        return;
-    }
+    // Every value is read alone: one that is no text hides none of the others.
     for (const auto& value : registry.values) {
         const auto folder =
             value.isString ? FolderOfMapCommand(value.name, value.data) : std::nullopt;

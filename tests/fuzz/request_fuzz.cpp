@@ -14,6 +14,7 @@
 #include "core/commands.h"
 #include "core/drive_names.h"
 #include "core/folder_path.h"
+#include "core/run_entry.h"
 #include "core/startup_request.h"
 #include "core/task_definition.h"
 #include "fuzz_input.h"
@@ -82,9 +83,10 @@ void CheckTaskDefinition(const std::wstring& command) {
 void CheckAccepted(const std::vector<std::wstring>& arguments, const StartupRequest& request) {
     KORVANE_PROPERTY(IsDriveName(request.letter));
     if (request.kind == StartupRequest::Kind::Delete) {
-        KORVANE_PROPERTY(request.command.empty());
-        KORVANE_PROPERTY(arguments ==
-                         DeleteEntryArguments(request.letter, request.forAdministrators));
+        // Only data the listing reads as a mapping is ever carried to a delete.
+        KORVANE_PROPERTY(MappingOfRunEntry(request.command, L"").has_value());
+        KORVANE_PROPERTY(arguments == DeleteEntryArguments(request.letter, request.command,
+                                                           request.forAdministrators));
         return;
     }
     KORVANE_PROPERTY(request.kind == StartupRequest::Kind::Set);
@@ -138,6 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              {text, L"C:\\" + text, L"\\\\server\\share\\" + text, L"\\\\" + text}) {
             CheckRequestForFolder(letter, folder);
         }
+        // Each text as a delete's data: taken exactly when it maps a drive.
+        const auto request = ParseStartupRequest(DeleteEntryArguments(letter, text), IsAlreadyFull);
+        KORVANE_PROPERTY(request.has_value() ==
+                         (MappingOfRunEntry(text, L"").has_value() &&
+                          text.size() <= kMaxListedDataLength &&
+                          text.find(L'\0') == std::wstring::npos));
     }
     return 0;
 }
