@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/command_line.h"
+#include "core/elevated_run.h"
 #include "core/startup_store.h"
 #include "platform/handles.h"
 #include "tests/platform/built_files.h"
@@ -232,12 +233,42 @@ TEST_F(ArgumentsTest, AnythingElseStartsTheProgramWithAnEmptyPathBox) {
         {root_ + L"\\missing"},
         {photos_, music_},
         {L""},
-        {L"/set-startup-entry", letter, L"calc.exe"},
-        {L"/set-startup-entry", letter, L"subst " + letter + L": \"" + photos_ + L"\"", L"extra"},
-        {L"/delete-startup-entry", letter + letter},  // a name outside the table
+        {L"set-startup-entry", letter, L"calc.exe"},  // no switch
+        {photos_, L"/delete-startup-entry", letter},  // the switch not first
     };
     for (const auto& arguments : cases) {
         ExpectPathBoxAfterStart(arguments, L"");
+    }
+    EXPECT_FALSE(RunValueExists(letter)) << "no start-up entry was written";
+}
+
+// Meant as a request but not exactly one: the program ends at once with the
+// refusal's code, changes nothing and opens no window, elevated least of all.
+TEST_F(ArgumentsTest, AMalformedRequestEndsAtOnceWithoutAWindow) {
+    const OwnedLetter owned;
+    if (owned.empty()) {
+        GTEST_SKIP() << owned.WhyNone();
+    }
+    const std::wstring& letter = *owned;
+    const std::vector<std::wstring> cases[] = {
+        {L"/set-startup-entry", letter, L"subst " + letter + L": R:Work"},
+        {L"/set-startup-entry", letter, L"calc.exe"},
+        {L"/set-startup-entry", letter, L"subst " + letter + L": \"" + photos_ + L"\"", L"extra"},
+        {L"/delete-startup-entry"},
+        {L"/delete-startup-entry", letter},  // without the data listed
+        {L"/delete-startup-entry", letter + letter, L"subst " + letter + L": C:\\x"},
+        {L"/DELETE-STARTUP-ENTRY", letter, L"subst " + letter + L": C:\\x"},
+        {L"/for-administrators"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        Start(arguments, TempFolder());
+        EXPECT_EQ(WaitForWindow(kMainTitle), nullptr) << "a window opened";
+        ASSERT_TRUE(process_.WaitForEnd(kLimitMs)) << "the program did not end";
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(process_.get(), &code);
+        EXPECT_EQ(code, static_cast<DWORD>(korvane::kRequestRefused));
+        End();
     }
     EXPECT_FALSE(RunValueExists(letter)) << "no start-up entry was written";
 }

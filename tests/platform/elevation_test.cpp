@@ -73,6 +73,14 @@ void PutRunValue(const std::wstring& name, const std::wstring& data) {
               ERROR_SUCCESS);
 }
 
+void DeleteRunValue(const std::wstring& name) {
+    unique_hkey key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, KEY_SET_VALUE,
+                            key.put()),
+              ERROR_SUCCESS);
+    RegDeleteValueW(key.get(), name.c_str());
+}
+
 // Starts the program with the arguments and returns its exit code; one that
 // has not ended in time is ended.
 DWORD RunKorvane(const std::vector<std::wstring>& arguments) {
@@ -211,16 +219,18 @@ TEST_F(ElevatedRunTest, ForAdministratorsTheTaskAndTheSessionsDriveComeAndGoWith
     EXPECT_TRUE(ProgramTaskExists(letter));
     EXPECT_EQ(ReadSubstLog(), std::vector<std::wstring>{command}) << "no second subst";
 
-    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, true), WaitBlocking),
+    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, command, true),
+                          WaitBlocking),
               ElevationOutcome::Succeeded);
     EXPECT_EQ(ReadRunValue(letter), L"(none)");
     EXPECT_FALSE(ProgramTaskExists(letter));
     EXPECT_FALSE(LetterDefined(letter));
     EXPECT_EQ(ReadSubstLog(), (std::vector<std::wstring>{command, UnmapCommand(letter)}));
 
-    // No task and no drive (made before, or by another user): no failure.
-    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, true), WaitBlocking),
-              ElevationOutcome::Succeeded);
+    // The entry is gone already: said so, and nothing run.
+    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, command, true),
+                          WaitBlocking),
+              ElevationOutcome::ChangedMeanwhile);
     EXPECT_EQ(ReadSubstLog().size(), 2u);
 
     // Without the flag, as for a standard user: the entry alone.
@@ -248,12 +258,14 @@ TEST_F(ElevatedRunTest, ALetterHeldByAnotherDriveThereIsLeftAloneAndReported) {
     EXPECT_TRUE(DriveStandsFor(letter, chinese_));
     // The unelevated run reads that code as done, with the administrators'
     // drive missing for that reason.
+    ASSERT_NO_FATAL_FAILURE(DeleteRunValue(letter));
     EXPECT_EQ(RunElevated(nullptr, BuiltFile(KORVANE_EXE_PATH),
                           SetEntryArguments(letter, command, true), WaitBlocking),
               ElevationOutcome::SucceededLetterTakenForAdministrators);
 
     // Removed: the other program's drive is not the one the entry recorded.
-    EXPECT_EQ(RunKorvane(DeleteEntryArguments(letter, true)), static_cast<DWORD>(kRequestDone));
+    EXPECT_EQ(RunKorvane(DeleteEntryArguments(letter, command, true)),
+              static_cast<DWORD>(kRequestDone));
     EXPECT_EQ(ReadRunValue(letter), L"(none)");
     EXPECT_FALSE(ProgramTaskExists(letter));
     EXPECT_TRUE(DriveStandsFor(letter, chinese_));
@@ -266,6 +278,7 @@ TEST_F(ElevatedRunTest, ALetterHeldByAnotherDriveThereIsLeftAloneAndReported) {
 TEST_F(ElevatedRunTest, AFolderTheTaskCannotCarryIsReportedWithoutATask) {
     const std::wstring& letter = *first_;
     ASSERT_NO_FATAL_FAILURE(PlantEntryAndTask(letter, chinese_));
+    ASSERT_NO_FATAL_FAILURE(DeleteRunValue(letter));  // the task left without its entry
     const std::wstring folder = folder_ + L"\\%TEMP%";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring command = MapCommand(letter, folder);
@@ -274,7 +287,8 @@ TEST_F(ElevatedRunTest, AFolderTheTaskCannotCarryIsReportedWithoutATask) {
     EXPECT_EQ(ReadRunValue(letter), command);
     EXPECT_FALSE(ProgramTaskExists(letter)) << "the old folder's task is not left";
     EXPECT_TRUE(DriveStandsFor(letter, folder));
-    EXPECT_EQ(RunKorvane(DeleteEntryArguments(letter, true)), static_cast<DWORD>(kRequestDone));
+    EXPECT_EQ(RunKorvane(DeleteEntryArguments(letter, command, true)),
+              static_cast<DWORD>(kRequestDone));
     EXPECT_FALSE(LetterDefined(letter));
     EXPECT_EQ(ReadRunValue(letter), L"(none)");
     RemoveDirectoryW(folder.c_str());
@@ -288,17 +302,23 @@ TEST_F(ElevatedRunTest, TheShellsRunasStartsItAndItWritesAndDeletesTheEntry) {
               ElevationOutcome::Succeeded);
     EXPECT_EQ(ReadRunValue(letter), command);
 
+    // An entry is never replaced, even by the elevated run: whatever was
+    // written while the consent prompt stood open is someone's.
     const std::wstring chinese = MapCommand(letter, chinese_);
     EXPECT_EQ(RunElevated(nullptr, korvane, SetEntryArguments(letter, chinese), WaitBlocking),
-              ElevationOutcome::Succeeded);
-    EXPECT_EQ(ReadRunValue(letter), chinese) << "replaced";
+              ElevationOutcome::AlreadyRecorded);
+    EXPECT_EQ(ReadRunValue(letter), command) << "not replaced";
 
-    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter), WaitBlocking),
+    // A delete carries what was listed: anything else there stays.
+    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, chinese), WaitBlocking),
+              ElevationOutcome::ChangedMeanwhile);
+    EXPECT_EQ(ReadRunValue(letter), command);
+    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, command), WaitBlocking),
               ElevationOutcome::Succeeded);
     EXPECT_EQ(ReadRunValue(letter), L"(none)");
-    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter), WaitBlocking),
-              ElevationOutcome::Succeeded)
-        << "nothing to delete is no failure";
+    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, command), WaitBlocking),
+              ElevationOutcome::ChangedMeanwhile)
+        << "nothing to delete any more";
 }
 
 // The elevated run may belong to another logon session, with other drives:
@@ -314,6 +334,7 @@ TEST_F(ElevatedRunTest, AFullFolderPathIsTakenWhetherOrNotTheElevatedRunSeesIt) 
                           SetEntryArguments(letter, onAbsentLetter), WaitBlocking),
               ElevationOutcome::Succeeded);
     EXPECT_EQ(ReadRunValue(letter), onAbsentLetter);
+    ASSERT_NO_FATAL_FAILURE(DeleteRunValue(letter));
 
     const std::wstring longShare = L"\\\\server\\share\\";
     std::vector<std::wstring> folders = korvane::testing::AcceptedRequestFolders(absent);
@@ -327,6 +348,8 @@ TEST_F(ElevatedRunTest, AFullFolderPathIsTakenWhetherOrNotTheElevatedRunSeesIt) 
         EXPECT_EQ(RunStartupRequest(SetEntryArguments(letter, command), registry), kRequestDone)
             << ::testing::PrintToString(folder);
         EXPECT_EQ(ReadRunValue(letter), command);
+        EXPECT_EQ(RunStartupRequest(DeleteEntryArguments(letter, command), registry), kRequestDone)
+            << ::testing::PrintToString(folder);
     }
 }
 
@@ -375,8 +398,8 @@ class RedirectedLocalMachine {
     bool redirected_ = false;
 };
 
-// Refused by the elevated side itself; the program started with any of these
-// shows its window instead (tests/arguments). The forms are the parser's own
+// Refused by the elevated side itself, and by the program started with any of
+// these: it ends at once with the refusal's code, no window opened. The forms are the parser's own
 // table (tests/core), and those that only the system's completion of a path
 // tells apart.
 TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
@@ -395,6 +418,10 @@ TEST_F(ElevatedRunTest, EveryOtherFormIsRefusedWithoutAChange) {
             EXPECT_FALSE(StartupRequestOf(form.arguments)) << form.why;
             Win32Registry registry;
             EXPECT_EQ(RunStartupRequest(form.arguments, registry), kRequestRefused) << form.why;
+            if (BeginsWithRequestSwitch(form.arguments)) {
+                EXPECT_EQ(RunKorvane(form.arguments), static_cast<DWORD>(kRequestRefused))
+                    << form.why;
+            }
             EXPECT_EQ(RedirectedLocalMachine::RunValueNames(), std::vector<std::wstring>{letter})
                 << form.why;
             EXPECT_EQ(ReadRunValue(letter), before) << form.why;
@@ -466,14 +493,18 @@ TEST_F(ElevatedRunTest, TheLogOnTaskFollowsTheEntryOnEveryPath) {
             GTEST_SKIP() << owned.WhyNone();
         }
         const std::wstring& letter = *owned;
+        const std::wstring before = MapCommand(letter, chinese_);
         if (c.taskBefore) {
             ASSERT_NO_FATAL_FAILURE(PlantEntryAndTask(letter, chinese_));
         } else if (!c.set) {
-            ASSERT_NO_FATAL_FAILURE(PutRunValue(letter, MapCommand(letter, chinese_)));
+            ASSERT_NO_FATAL_FAILURE(PutRunValue(letter, before));
+        }
+        if (c.set) {
+            ASSERT_NO_FATAL_FAILURE(DeleteRunValue(letter));  // a set takes a letter without one
         }
         const std::wstring command = MapCommand(letter, cyrillic_);
         EXPECT_EQ(RunKorvane(c.set ? SetEntryArguments(letter, command, c.forAdministrators)
-                                   : DeleteEntryArguments(letter, c.forAdministrators)),
+                                   : DeleteEntryArguments(letter, before, c.forAdministrators)),
                   static_cast<DWORD>(kRequestDone));
         EXPECT_EQ(RunValue(letter), c.set ? std::optional(command) : std::nullopt);
         EXPECT_EQ(ProgramTaskExists(letter), c.taskAfter);
@@ -505,8 +536,12 @@ TEST_F(ElevatedRunTest, ATaskThatCannotBeDeletedIsReported) {
         ASSERT_TRUE(stuck.Made()) << "the task's file is not at "
                                   << ::testing::PrintToString(TaskFile(letter));
         const std::wstring command = MapCommand(letter, cyrillic_);
+        if (c.set) {
+            ASSERT_NO_FATAL_FAILURE(DeleteRunValue(letter));
+        }
         EXPECT_EQ(RunKorvane(c.set ? SetEntryArguments(letter, command, c.forAdministrators)
-                                   : DeleteEntryArguments(letter, c.forAdministrators)),
+                                   : DeleteEntryArguments(letter, MapCommand(letter, chinese_),
+                                                          c.forAdministrators)),
                   static_cast<DWORD>(kRequestDoneWithoutAdministrators));
         EXPECT_EQ(RunValue(letter), c.set ? std::optional(command) : std::nullopt);
         EXPECT_TRUE(ProgramTaskExists(letter));
@@ -535,12 +570,14 @@ TEST_F(ElevatedRunTest, TheTaskFolderGoesWithItsLastTask) {
     }
     EXPECT_TRUE(ProgramFolderExists());
 
-    EXPECT_EQ(RunKorvane(DeleteEntryArguments(first)), static_cast<DWORD>(kRequestDone));
+    EXPECT_EQ(RunKorvane(DeleteEntryArguments(first, MapCommand(first, cyrillic_))),
+              static_cast<DWORD>(kRequestDone));
     EXPECT_FALSE(ProgramTaskExists(first));
     EXPECT_TRUE(ProgramTaskExists(second));
     EXPECT_TRUE(ProgramFolderExists()) << "it still holds a task";
 
-    EXPECT_EQ(RunKorvane(DeleteEntryArguments(second, true)), static_cast<DWORD>(kRequestDone));
+    EXPECT_EQ(RunKorvane(DeleteEntryArguments(second, MapCommand(second, cyrillic_), true)),
+              static_cast<DWORD>(kRequestDone));
     EXPECT_FALSE(ProgramTaskExists(second));
     EXPECT_FALSE(ProgramFolderExists());
 }

@@ -7,6 +7,8 @@
 // when KORVANE_SUBST_CONSOLE_LOG does, whether it had a console window.
 // When KORVANE_SUBST_MAPS_TO names a folder, a map command maps that folder
 // instead and still succeeds: a subst that went wrong without saying so.
+// When KORVANE_SUBST_REMOVAL is "fail", a removal fails and the drive stays,
+// as for a drive in use.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -98,6 +100,11 @@ int main() {
     }
     drive[0] = static_cast<wchar_t>(std::towupper(drive[0]));
     if (target == L"/D" || target == L"/d") {
+        wchar_t removal[16] = {};
+        GetEnvironmentVariableW(L"KORVANE_SUBST_REMOVAL", removal, 16);
+        if (std::wstring(removal) == L"fail") {
+            return Fail(L"Cannot remove the drive: it is in use");
+        }
         if (!DriveExists(drive[0]) ||
             !DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr)) {
             return Fail(L"Invalid parameter - " + drive);

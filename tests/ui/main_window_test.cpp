@@ -136,10 +136,13 @@ TEST_F(MainWindowTest, RecordedMappingsAreListedAndOpenTheWideView) {
     EXPECT_EQ(Form1->Memo1.CaretLine(), 6);
 }
 
-TEST_F(MainWindowTest, AValueThatIsNoStringStopsTheListingWithAnErrorAndTheWindowStillOpens) {
+// A value named by a drive that is no text is passed over, wherever it
+// stands: the rest is listed, its letter is not offered, and one message says so.
+TEST_F(MainWindowTest, AValueThatIsNoTextIsPassedOverAndTheRestListed) {
     const std::vector<Entry> entries = {
         {L"D", L"subst D: C:\\Data", L"  D  <=> C:\\Data"},
         {L"F", L"subst F: C:\\Files", L"  F  <=> C:\\Files"},
+        {L"X", L"subst Q: C:\\Quarry", L"  Q  <=> C:\\Quarry"},  // written by hand
     };
     Put(entries);
     runKey_->PutDword(L"E", 7);
@@ -148,17 +151,21 @@ TEST_F(MainWindowTest, AValueThatIsNoStringStopsTheListingWithAnErrorAndTheWindo
 
     const auto boxes = boxes_->Take();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Invalid data type for 'E'");
+    EXPECT_NE(boxes[0].text.find(L"нельзя прочитать как текст: 1."), std::wstring::npos)
+        << ::testing::PrintToString(boxes[0].text);
     EXPECT_EQ(boxes[0].caption, L"Korvane v 2.0 Vista");
-    EXPECT_TRUE(boxes[0].stopIcon);
-    EXPECT_EQ(boxes[0].buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_FALSE(boxes[0].stopIcon);
 
     EXPECT_TRUE(Form1->Visible());
-    const std::vector<std::wstring> before = LinesInEnumerationOrder(entries, L"E");
-    EXPECT_EQ(Form1->Memo1.Lines(), before);
-    EXPECT_EQ(Form1->Width(), Scaled(before.empty() ? 270 : 619));
-    EXPECT_EQ(Form1->ReactiveLabel1.Caption(), before.empty() ? L">>" : L"<<");
-    ExpectCentred();
+    std::vector<std::wstring> lines;
+    for (const std::wstring& line : Form1->Memo1.Lines()) {
+        lines.push_back(line.substr(0, line.find(L"  (")));  // the drives are absent: noted
+    }
+    EXPECT_EQ(lines, LinesInEnumerationOrder(entries, L""));
+    EXPECT_EQ(Form1->Width(), Scaled(619));
+    for (const wchar_t* taken : {L"D", L"E", L"F", L"Q", L"X"}) {
+        EXPECT_EQ(Form1->CheckListBox1.IndexOf(taken), -1) << "offered: " << taken;
+    }
     EXPECT_EQ(RunKey::TypeOf(L"E"), static_cast<DWORD>(REG_DWORD)) << "the listing changes nothing";
     // The keys go where they go after a plain start, not to the window itself.
     EXPECT_TRUE(PumpUntil([] { return GetFocus() == Form1->ListBox1.Handle(); }))
