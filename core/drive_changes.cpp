@@ -1,5 +1,7 @@
 #include "core/drive_changes.h"
 
+#include <optional>
+
 #include "core/commands.h"
 #include "core/drive_names.h"
 
@@ -65,15 +67,18 @@ DriveDropped DropDrive(DriveSystem& drives, const std::wstring& letter, const st
 
 StartupEntries DriveChanges::ReadListing() {
     StartupEntries entries = startup_.Store().ReadEntries();
+    std::optional<std::uint32_t> taken;  // asked once, and only when needed
     for (RecordedMapping& mapping : entries.listed) {
         // A turned-off entry's note already tells why its drive is missing.
         if (!mapping.folder || mapping.turnedOff ||
             drives_.StandsFor(mapping.letter, *mapping.folder)) {
             continue;
         }
-        mapping.line += LetterInMask(drives_.TakenMask(), mapping.letter)
-                            ? kLetterOfAnotherDriveNote
-                            : kDriveAbsentNote;
+        if (!taken) {
+            taken = drives_.TakenMask();
+        }
+        mapping.line +=
+            LetterInMask(*taken, mapping.letter) ? kLetterOfAnotherDriveNote : kDriveAbsentNote;
     }
     return entries;
 }

@@ -518,9 +518,21 @@ void TForm1::RefreshLists() {
         AppendLine(mapping);
         listed |= MaskOfDriveLetters({mapping.letter});
     }
+    // A name the folder window holds stays ticked, and the list as locked as it was.
+    std::vector<std::wstring> ticked;
+    for (int index = 0, count = CheckListBox1.Count(); index < count; ++index) {
+        if (CheckListBox1.Checked(index)) {
+            ticked.push_back(CheckListBox1.Item(index));
+        }
+    }
     CheckListBox1.Clear();
     CheckListBox1.AddItems(
         FreeNames(LetterUse{.drives = drives, .entries = entries.TakenMask(), .listed = listed}));
+    for (const std::wstring& name : ticked) {
+        if (const int index = CheckListBox1.IndexOf(name); index >= 0) {
+            CheckListBox1.SetChecked(index, true);
+        }
+    }
     if (!entries.listed.empty() && !WideView()) {
         ShowWideView();
     }

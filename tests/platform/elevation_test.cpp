@@ -213,7 +213,11 @@ TEST_F(ElevatedRunTest, ForAdministratorsTheTaskAndTheSessionsDriveComeAndGoWith
     EXPECT_TRUE(DriveStandsFor(letter, cyrillic_));
     EXPECT_EQ(ReadSubstLog(), std::vector<std::wstring>{command});
 
-    // Again: the task is replaced, the drive there already kept.
+    // The entry removed by hand, and set again: the task is replaced, the
+    // drive there already kept. With the entry there, a set changes nothing.
+    EXPECT_EQ(RunElevated(nullptr, korvane, SetEntryArguments(letter, command, true), WaitBlocking),
+              ElevationOutcome::AlreadyRecorded);
+    ASSERT_NO_FATAL_FAILURE(DeleteRunValue(letter));
     EXPECT_EQ(RunElevated(nullptr, korvane, SetEntryArguments(letter, command, true), WaitBlocking),
               ElevationOutcome::Succeeded);
     EXPECT_TRUE(ProgramTaskExists(letter));
