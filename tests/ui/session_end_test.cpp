@@ -129,10 +129,12 @@ TEST_F(SessionEndTest, TheSessionIsHeldUpWhileASubstRunsAndOnlyThen) {
 }
 
 // Ended all the same while a change waits: the program answers within the
-// few seconds Windows gives it, whatever that wait's own limit.
+// few seconds Windows gives it, whatever that wait's own limit, and however
+// many of its windows are told (the about window too, here).
 TEST_F(SessionEndTest, AnEndingSessionIsAnsweredWithinWindowsFewSeconds) {
     const unique_kernel_handle released(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     HWND main = Form1->Handle();
+    HWND about = Form3->Handle();
     std::atomic<bool> answeredInTime = false;
     std::atomic<bool> asked = false;
     std::thread ending([&] {
@@ -140,9 +142,19 @@ TEST_F(SessionEndTest, AnEndingSessionIsAnsweredWithinWindowsFewSeconds) {
         for (int tries = 0; tries < 500 && IsWindowEnabled(main); ++tries) {
             Sleep(10);
         }
-        DWORD_PTR result = 0;
-        answeredInTime = SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
-                                             SMTO_NORMAL, 5000, &result) != 0;
+        constexpr ULONGLONG kWindowsFewSeconds = 5000;
+        const ULONGLONG start = GetTickCount64();
+        bool answered = true;
+        for (HWND window : {main, about}) {
+            const ULONGLONG used = GetTickCount64() - start;
+            DWORD_PTR result = 0;
+            answered = answered && used < kWindowsFewSeconds &&
+                       SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                           SMTO_NORMAL,
+                                           static_cast<UINT>(kWindowsFewSeconds - used),
+                                           &result) != 0;
+        }
+        answeredInTime = answered;
         asked = true;
         SetEvent(released.get());  // the test's own end of the wait
     });
