@@ -11,6 +11,7 @@
 
 #include "platform/drives.h"
 #include "platform/handles.h"
+#include "ui/Unit3.h"
 #include "ui/framework/message_box.h"
 #include "disk_test_support.h"
 #include "settle.h"
