@@ -110,8 +110,8 @@ NetworkAnswer ConnectionOfNetworkDrive(const std::wstring& device) {
 std::optional<std::wstring> RememberedShare(wchar_t letter) {
     const std::wstring key = L"Network\\" + std::wstring{letter};
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"RemotePath", RRF_RT_REG_SZ, nullptr,
-                     nullptr, &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"RemotePath", RRF_RT_REG_SZ, nullptr, nullptr,
+                     &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     // Rewritten between the two calls, it may need more: a few tries do.
@@ -227,10 +227,9 @@ std::optional<std::wstring> FolderOrShareOfDrive(wchar_t letter) {
             const NetworkAnswer answer = ConnectionOfNetworkDrive(device);
             // Remembered, not connected now: the profile's record is read
             // only then.
-            return ShareOfNetworkDrive(answer.result, answer.remote,
-                                       answer.result == ERROR_CONNECTION_UNAVAIL
-                                           ? RememberedShare(letter)
-                                           : std::nullopt);
+            return ShareOfNetworkDrive(
+                answer.result, answer.remote,
+                answer.result == ERROR_CONNECTION_UNAVAIL ? RememberedShare(letter) : std::nullopt);
         }
         case DRIVE_NO_ROOT_DIR:
             // No drive in this session (yet): a network drive the profile

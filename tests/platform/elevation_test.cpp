@@ -732,8 +732,8 @@ TEST(TokenTest, ThePolicyIsReadFromUserAccountControlsKey) {
     EXPECT_FALSE(ReadElevationPolicy().consentPromptBehaviorAdmin) << "no key";
     unique_hkey policies;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                              L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
-                              0, nullptr, 0, KEY_SET_VALUE, nullptr, policies.put(), nullptr),
+                              L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
+                              nullptr, 0, KEY_SET_VALUE, nullptr, policies.put(), nullptr),
               ERROR_SUCCESS);
     const auto putNumber = [&](const wchar_t* name, DWORD number) {
         EXPECT_EQ(RegSetValueExW(policies.get(), name, 0, REG_DWORD,

@@ -38,11 +38,11 @@ namespace {
 // says, and records what it was set to.
 class TaskDouble : public IRegisteredTask {
   public:
-    std::wstring accessList;            // what it keeps now
-    HRESULT setAnswer = S_OK;           // S_OK: the list given is kept
-    HRESULT readAnswer = S_OK;          // S_OK: the list kept is read
-    std::vector<std::wstring> setTo;    // each list it was given
-    std::vector<LONG> readFor;          // the parts each read asked for
+    std::wstring accessList;          // what it keeps now
+    HRESULT setAnswer = S_OK;         // S_OK: the list given is kept
+    HRESULT readAnswer = S_OK;        // S_OK: the list kept is read
+    std::vector<std::wstring> setTo;  // each list it was given
+    std::vector<LONG> readFor;        // the parts each read asked for
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) ||
@@ -61,8 +61,8 @@ class TaskDouble : public IRegisteredTask {
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                     EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE get_Name(BSTR*) override { return E_NOTIMPL; }
@@ -140,8 +140,8 @@ class FolderDouble : public ITaskFolder {
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                     EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE get_Name(BSTR*) override { return E_NOTIMPL; }
@@ -177,8 +177,8 @@ class FolderDouble : public ITaskFolder {
         *task = &task_;
         return registerAnswer;
     }
-    HRESULT STDMETHODCALLTYPE RegisterTaskDefinition(BSTR, ITaskDefinition*, LONG, VARIANT,
-                                                     VARIANT, TASK_LOGON_TYPE, VARIANT,
+    HRESULT STDMETHODCALLTYPE RegisterTaskDefinition(BSTR, ITaskDefinition*, LONG, VARIANT, VARIANT,
+                                                     TASK_LOGON_TYPE, VARIANT,
                                                      IRegisteredTask**) override {
         return E_NOTIMPL;
     }
@@ -268,10 +268,10 @@ TEST(TaskAccessListTest, OnlyAListThatLetsNobodyElseChangeTheTaskHolds) {
 class ComSecurityStandIns {
   public:
     ComSecurityStandIns()
-        : initializeSecurity_(Swap(&__imp_CoInitializeSecurity,
-                                   reinterpret_cast<void*>(&CountInitializeSecurity))),
-          setProxyBlanket_(Swap(&__imp_CoSetProxyBlanket,
-                                reinterpret_cast<void*>(&CountSetProxyBlanket))) {
+        : initializeSecurity_(
+              Swap(&__imp_CoInitializeSecurity, reinterpret_cast<void*>(&CountInitializeSecurity))),
+          setProxyBlanket_(
+              Swap(&__imp_CoSetProxyBlanket, reinterpret_cast<void*>(&CountSetProxyBlanket))) {
         processWide = 0;
         ownCallsImpersonating = 0;
     }
@@ -298,8 +298,8 @@ class ComSecurityStandIns {
         return was;
     }
     static HRESULT WINAPI CountInitializeSecurity(PSECURITY_DESCRIPTOR, LONG,
-                                                  SOLE_AUTHENTICATION_SERVICE*, void*, DWORD,
-                                                  DWORD, void*, DWORD, void*) {
+                                                  SOLE_AUTHENTICATION_SERVICE*, void*, DWORD, DWORD,
+                                                  void*, DWORD, void*) {
         ++processWide;
         return S_OK;
     }

@@ -149,11 +149,10 @@ TEST_F(SessionEndTest, AnEndingSessionIsAnsweredWithinWindowsFewSeconds) {
         for (HWND window : {main, about}) {
             const ULONGLONG used = GetTickCount64() - start;
             DWORD_PTR result = 0;
-            answered = answered && used < kWindowsFewSeconds &&
-                       SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
-                                           SMTO_NORMAL,
-                                           static_cast<UINT>(kWindowsFewSeconds - used),
-                                           &result) != 0;
+            answered =
+                answered && used < kWindowsFewSeconds &&
+                SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                    static_cast<UINT>(kWindowsFewSeconds - used), &result) != 0;
         }
         answeredInTime = answered;
         asked = true;
@@ -171,16 +170,15 @@ TEST_F(SessionEndTest, AnEndingSessionIsAnsweredWithinWindowsFewSeconds) {
 // Windows' time limit; whether it was answered in time.
 bool AskedToCloseForAnUpdate(HWND window) {
     DWORD_PTR result = 0;
-    return SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_NORMAL,
-                               5000, &result) != 0;
+    return SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_NORMAL, 5000,
+                               &result) != 0;
 }
 
 // The dialog windows (message boxes among them) this thread makes while it
 // lives.
 class DialogsMade {
   public:
-    DialogsMade()
-        : hook_(SetWindowsHookExW(WH_CBT, Count, nullptr, GetCurrentThreadId())) {
+    DialogsMade() : hook_(SetWindowsHookExW(WH_CBT, Count, nullptr, GetCurrentThreadId())) {
         count_ = 0;
     }
     ~DialogsMade() {
