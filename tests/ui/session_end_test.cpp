@@ -178,7 +178,7 @@ bool AskedToCloseForAnUpdate(HWND window) {
 // lives.
 class DialogsMade {
   public:
-    DialogsMade() : hook_(SetWindowsHookExW(WH_CBT, Count, nullptr, GetCurrentThreadId())) {
+    DialogsMade() : hook_(SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId())) {
         count_ = 0;
     }
     ~DialogsMade() {
@@ -192,7 +192,7 @@ class DialogsMade {
     int Count() const { return count_; }
 
   private:
-    static LRESULT CALLBACK Count(int code, WPARAM wParam, LPARAM lParam) {
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
         if (code == HCBT_CREATEWND) {
             wchar_t kind[16] = {};
             GetClassNameW(reinterpret_cast<HWND>(wParam), kind, 16);
