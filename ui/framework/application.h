@@ -100,7 +100,8 @@ class TApplication {
     // milliseconds: no limit), while the forms keep painting; input to them is
     // held off meanwhile (ModalState), and the window that was active is
     // active again afterwards. True when it was signalled in time. Told to
-    // end meanwhile, it still waits, and the run ends once it is done.
+    // end meanwhile, it still waits, and the run ends once it is done; asked to
+    // close with the session (EndWithSession), it stops waiting at once.
     bool WaitFor(HANDLE handle, std::chrono::milliseconds limit);
     // The session is ending: blocks until what is waited for has ended, each
     // within its limit, and all of them within the few seconds Windows gives
