@@ -72,12 +72,18 @@ std::optional<std::wstring> CurrentDeviceTarget(const std::wstring& device) {
     return std::wstring(targets.data());
 }
 
-// The remote name a network drive ("Z:") was connected with: "\\server\share",
-// or a folder in it when the connection was made to one.
-std::optional<std::wstring> ConnectionOfNetworkDrive(const std::wstring& device) {
+// What the network answers for a drive letter ("Z:"): its result and, when
+// connected, the remote name it was connected with ("\\server\share", or a
+// folder in it when the connection was made to one).
+struct NetworkAnswer {
+    DWORD result = ERROR_NO_NETWORK;
+    std::optional<std::wstring> remote;
+};
+
+NetworkAnswer ConnectionOfNetworkDrive(const std::wstring& device) {
     const NetworkLibrary& network = Network();
     if (!network.getConnection) {
-        return std::nullopt;
+        return {};
     }
     std::wstring remote(MAX_PATH, L'\0');
     // A connection remade between two calls may need more again; a few tries do.
@@ -89,12 +95,38 @@ std::optional<std::wstring> ConnectionOfNetworkDrive(const std::wstring& device)
             continue;
         }
         if (result != NO_ERROR) {
-            // Also ERROR_CONNECTION_UNAVAIL: remembered, not connected; what
-            // it fills in then is not promised.
-            return std::nullopt;
+            // What it fills in then is not promised.
+            return {.result = result, .remote = std::nullopt};
         }
         remote.resize(wcsnlen(remote.c_str(), remote.size()));
-        return remote;
+        return {.result = NO_ERROR, .remote = remote};
+    }
+    return {.result = ERROR_MORE_DATA, .remote = std::nullopt};
+}
+
+// The share the profile records for a remembered network drive: the
+// RemotePath of its key under HKCU\Network, which Windows reconnects at
+// log-on. Nothing when no connection is remembered for the letter.
+std::optional<std::wstring> RememberedShare(wchar_t letter) {
+    const std::wstring key = L"Network\\" + std::wstring{letter};
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"RemotePath", RRF_RT_REG_SZ, nullptr, nullptr,
+                     &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    // Rewritten between the two calls, it may need more: a few tries do.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::wstring share(size / sizeof(wchar_t) + 1, L'\0');
+        size = static_cast<DWORD>(share.size() * sizeof(wchar_t));
+        const LSTATUS result = RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"RemotePath",
+                                            RRF_RT_REG_SZ, nullptr, share.data(), &size);
+        if (result == ERROR_SUCCESS) {
+            share.resize(wcsnlen(share.c_str(), share.size()));
+            return share.empty() ? std::nullopt : std::optional(share);
+        }
+        if (result != ERROR_MORE_DATA) {
+            return std::nullopt;
+        }
     }
     return std::nullopt;
 }
@@ -171,6 +203,15 @@ bool DriveStandsFor(const std::wstring& letter, const std::wstring& folder) {
                                 WithoutTrailingBackslash(folder).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+std::optional<std::wstring> ShareOfNetworkDrive(std::uint32_t answer,
+                                                const std::optional<std::wstring>& connected,
+                                                const std::optional<std::wstring>& remembered) {
+    if (answer == NO_ERROR) {
+        return connected;
+    }
+    return answer == ERROR_CONNECTION_UNAVAIL ? remembered : std::nullopt;
+}
+
 std::optional<std::wstring> FolderOrShareOfDrive(wchar_t letter) {
     const std::wstring device{letter, L':'};
     // A subst drive's target is "\??\" and its folder; a network drive's is
@@ -181,10 +222,22 @@ std::optional<std::wstring> FolderOrShareOfDrive(wchar_t letter) {
             return folder;
         }
     }
-    if (GetDriveTypeW((device + L"\\").c_str()) != DRIVE_REMOTE) {
-        return std::nullopt;
+    switch (GetDriveTypeW((device + L"\\").c_str())) {
+        case DRIVE_REMOTE: {
+            const NetworkAnswer answer = ConnectionOfNetworkDrive(device);
+            // Remembered, not connected now: the profile's record is read
+            // only then.
+            return ShareOfNetworkDrive(
+                answer.result, answer.remote,
+                answer.result == ERROR_CONNECTION_UNAVAIL ? RememberedShare(letter) : std::nullopt);
+        }
+        case DRIVE_NO_ROOT_DIR:
+            // No drive in this session (yet): a network drive the profile
+            // remembers is the share Windows reconnects it to at log-on.
+            return RememberedShare(letter);
+        default:
+            return std::nullopt;  // a drive of its own
     }
-    return ConnectionOfNetworkDrive(device);
 }
 
 std::wstring ReachableFolderOf(const std::wstring& folder) {

@@ -28,9 +28,22 @@ bool DriveStandsFor(const std::wstring& letter, const std::wstring& folder);
 // What a drive letter stands for in this session (a DriveLetterLookup of
 // core/folder_path.h): a subst drive's folder, as its device target reads, or
 // a network drive's share, as the network records its connection (mpr is
-// loaded for a network drive only). Nothing for a drive of its own, a letter
-// not in use, or a connection that cannot be read.
+// loaded for a network drive only). A network drive the profile remembers but
+// that is not connected now (the network answers ERROR_CONNECTION_UNAVAIL, or
+// no drive of the letter is there yet) stands for the share the profile
+// records for it (HKCU\Network\<letter>, RemotePath), which Windows
+// reconnects at log-on. Nothing for a drive of its own, a letter nothing is
+// remembered for, or a connection that cannot be read.
 std::optional<std::wstring> FolderOrShareOfDrive(wchar_t letter);
+
+// What a network drive stands for, from the network's answer for it
+// (WNetGetConnectionW's result and, on success, the remote name it gave) and
+// the share the profile records for its letter: the connection's, or for a
+// drive remembered but not connected (ERROR_CONNECTION_UNAVAIL) the
+// profile's; nothing for any other answer.
+std::optional<std::wstring> ShareOfNetworkDrive(std::uint32_t answer,
+                                                const std::optional<std::wstring>& connected,
+                                                const std::optional<std::wstring>& remembered);
 
 // The folder as every logon session reaches it (ReachableFolder of
 // core/folder_path.h), its letters looked up in this session. Only a session

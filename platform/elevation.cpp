@@ -82,6 +82,10 @@ class SchedulerTasks : public LogonTasks {
     TaskRemoval Delete(const std::wstring& name) override { return DeleteProgramTask(name); }
 };
 
+// Where User Account Control keeps its policy.
+constexpr wchar_t kElevationPolicyKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+
 // The TokenUser SID of a token, copied out; empty when it cannot be read.
 std::vector<BYTE> TokenUserSid(HANDLE token) {
     DWORD size = 0;
@@ -111,7 +115,35 @@ bool ElevationIsOwnFullToken(TOKEN_ELEVATION_TYPE type, PSID user, PSID linkedUs
            IsValidSid(linkedUser) && EqualSid(user, linkedUser);
 }
 
+bool ElevationIsNewLogon(const ElevationPolicy& policy) {
+    constexpr DWORD kCredentialsOnSecureDesktop = 1;
+    constexpr DWORD kCredentials = 3;
+    constexpr DWORD kAdministratorProtection = 2;
+    const auto& prompt = policy.consentPromptBehaviorAdmin;
+    return (prompt && (*prompt == kCredentialsOnSecureDesktop || *prompt == kCredentials)) ||
+           policy.typeOfAdminApprovalMode == kAdministratorProtection;
+}
+
+ElevationPolicy ReadElevationPolicy() {
+    const auto value = [](const wchar_t* name) -> std::optional<DWORD> {
+        DWORD data = 0;
+        DWORD size = sizeof data;
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, kElevationPolicyKey, name, RRF_RT_REG_DWORD, nullptr,
+                         &data, &size) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        return data;
+    };
+    return {.consentPromptBehaviorAdmin = value(L"ConsentPromptBehaviorAdmin"),
+            .typeOfAdminApprovalMode = value(L"TypeOfAdminApprovalMode")};
+}
+
 bool ElevatesToOwnFullToken() {
+    // Elevated programs in a logon session of their own see no drive of any
+    // log-on task: the user is served as a standard user is.
+    if (ElevationIsNewLogon(ReadElevationPolicy())) {
+        return false;
+    }
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
         return false;

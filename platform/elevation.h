@@ -23,13 +23,13 @@ std::wstring ReachablePath(const std::wstring& path);
 std::wstring OwnProgramPath();
 
 // Whether the user's administrator rights are the full half of this very
-// token, so that elevated programs run as the same user in a logon session
-// of their own (an administrator under User Account Control): the token is
-// the filtered half (TokenElevationTypeLimited) and its linked token belongs
-// to the same account. Not so for a standard user, whose elevation is another
-// account, nor under Windows 11's administrator protection, whose elevated
-// programs run as a separate system-managed account, nor for a program
-// already elevated.
+// token, so that elevated programs run as the same user in the logon session
+// linked to this one, which a log-on task reaches (an administrator under
+// User Account Control asked for consent): the token is the filtered half
+// (TokenElevationTypeLimited), its linked token belongs to the same account,
+// and the policy does not make every elevation a logon of its own (see
+// ElevationIsNewLogon). Not so for a standard user, whose elevation is
+// another account, nor for a program already elevated.
 bool ElevatesToOwnFullToken();
 
 // What ElevatesToOwnFullToken decides from the token: its elevation type and
@@ -37,6 +37,26 @@ bool ElevatesToOwnFullToken();
 // cannot be read). True only for the filtered half of a token whose linked
 // full half is the same account's.
 bool ElevationIsOwnFullToken(TOKEN_ELEVATION_TYPE type, PSID user, PSID linkedUser);
+
+// The User Account Control policy values ElevatesToOwnFullToken reads, under
+// HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System (nothing
+// for a value not set, or not a DWORD).
+struct ElevationPolicy {
+    // ConsentPromptBehaviorAdmin: 1 and 3 ask administrators for credentials
+    // (on the secure desktop or not).
+    std::optional<DWORD> consentPromptBehaviorAdmin;
+    // TypeOfAdminApprovalMode: 2 is Administrator protection.
+    std::optional<DWORD> typeOfAdminApprovalMode;
+};
+
+// Whether under that policy every elevation is a logon session of its own,
+// which no log-on task reaches: administrators asked for credentials (the
+// credentials typed are logged on anew), or Administrator protection (each
+// elevation runs as a separate, system-managed account).
+bool ElevationIsNewLogon(const ElevationPolicy& policy);
+
+// The policy as this machine sets it.
+ElevationPolicy ReadElevationPolicy();
 
 // Starts a program with administrator rights (the shell's "runas"), owned by
 // owner so that the consent prompt comes to the front, in the system folder,

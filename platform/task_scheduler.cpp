@@ -56,11 +56,24 @@ unique_bstr Bstr(std::wstring_view text) {
     return unique_bstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
 }
 
-// Calls into the Task Scheduler service impersonate the caller, as the
-// documentation's own examples set up.
-void ImpersonateInCalls() {
+// The process-wide COM security the Task Scheduler's own examples set up, for
+// the elevated run alone: it is first caller wins for the whole process, and
+// turns off the access check on the calls other programs make into it (in
+// the window process, those of accessibility tools to its windows' objects).
+void ImpersonateInElevatedRun() {
     CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
                          RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, 0, nullptr);
+}
+
+// Calls through this object impersonate the caller, encrypted, whatever the
+// process's own COM security: set on its proxy alone. An object of the
+// Task Scheduler's library loaded in this process has no proxy to set.
+void ImpersonateThrough(IUnknown* object) {
+    if (object) {
+        CoSetProxyBlanket(object, RPC_C_AUTHN_DEFAULT, RPC_C_AUTHZ_DEFAULT, COLE_DEFAULT_PRINCIPAL,
+                          RPC_C_AUTHN_LEVEL_PKT_PRIVACY, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr,
+                          EOAC_NONE);
+    }
 }
 
 bool IsAdministratorsOrSystem(PSID sid) {
@@ -96,6 +109,7 @@ unique_com<ITaskService> ConnectedService() {
                                 __uuidof(ITaskService), reinterpret_cast<void**>(service.put())))) {
         return {};
     }
+    ImpersonateThrough(service.get());
     VARIANT none{};  // VT_EMPTY: this machine, the calling user
     if (FAILED(service.get()->Connect(none, none, none, none))) {
         return {};
@@ -109,6 +123,7 @@ unique_com<ITaskFolder> Folder(ITaskService& service, std::wstring_view path) {
     if (!name || FAILED(service.GetFolder(name.get(), folder.put()))) {
         return {};
     }
+    ImpersonateThrough(folder.get());
     return folder;
 }
 
@@ -236,6 +251,7 @@ TaskRemoval DeleteTaskThrough(ITaskService& service, const std::wstring& name) {
     if (const HRESULT result = service.GetFolder(folderPath.get(), folder.put()); FAILED(result)) {
         return IsNotFound(result) ? TaskRemoval::Absent : TaskRemoval::Failed;
     }
+    ImpersonateThrough(folder.get());
     const HRESULT result = folder.get()->DeleteTask(taskName.get(), 0);
     const TaskRemoval removal = SUCCEEDED(result)    ? TaskRemoval::Removed
                                 : IsNotFound(result) ? TaskRemoval::Absent
@@ -299,37 +315,63 @@ TaskRemoval TaskInStore(const std::wstring& storeFolder, const std::wstring& nam
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? TaskRemoval::Absent : TaskRemoval::Failed;
 }
 
+bool TaskAccessListHolds(HRESULT set, HRESULT read, const wchar_t* sddl) {
+    // A Task Scheduler that keeps no access list for its tasks (Wine's) has
+    // none that could let anyone else in, nor one to set.
+    if (read == E_NOTIMPL) {
+        return set == E_NOTIMPL || SUCCEEDED(set);
+    }
+    return SUCCEEDED(read) && sddl && OnlyAdministratorsMayChange(sddl);
+}
+
+bool RegisterTaskIn(ITaskFolder& folder, const std::wstring& name, const std::wstring& definition) {
+    const unique_bstr taskName = Bstr(name);
+    const unique_bstr xml = Bstr(definition);
+    const unique_bstr security = Bstr(kProgramTaskSecurity);
+    if (!taskName || !xml || !security) {
+        return false;
+    }
+    // The group principal of the definition: no user and no password.
+    VARIANT none{};
+    VARIANT sddl{};
+    V_VT(&sddl) = VT_BSTR;
+    V_BSTR(&sddl) = security.get();  // still owned by security
+    unique_com<IRegisteredTask> registered;
+    const HRESULT result =
+        folder.RegisterTask(taskName.get(), xml.get(), TASK_CREATE_OR_UPDATE, none, none,
+                            TASK_LOGON_GROUP, sddl, registered.put());
+    if (!RegisteredToStart(result) || !registered) {
+        return false;
+    }
+    // Given again once registered: a task replaced in place may keep the list
+    // it had, whoever made it. Read back after the change, which must hold.
+    const HRESULT set = registered.get()->SetSecurityDescriptor(security.get(), 0);
+    unique_bstr current;
+    const HRESULT read = registered.get()->GetSecurityDescriptor(kOwnerAndDacl, current.put());
+    return TaskAccessListHolds(set, read, current.get());
+}
+
 bool RegisterProgramTask(const std::wstring& name, const std::wstring& definition) {
     const OleScope com;
-    ImpersonateInCalls();
+    // Only the elevated run registers tasks.
+    ImpersonateInElevatedRun();
     const unique_com<ITaskService> service = ConnectedService();
     if (!service) {
         return false;
     }
-    const unique_bstr taskName = Bstr(name);
-    const unique_bstr xml = Bstr(definition);
-    if (!taskName || !xml) {
-        return false;
+    if (const unique_com<ITaskFolder> folder = SafeProgramFolder(*service.get());
+        folder && RegisterTaskIn(*folder.get(), name, definition)) {
+        return true;
     }
-    if (const unique_com<ITaskFolder> folder = SafeProgramFolder(*service.get())) {
-        // The group principal of the definition: no user and no password.
-        VARIANT none{};
-        unique_com<IRegisteredTask> registered;
-        const HRESULT result =
-            folder.get()->RegisterTask(taskName.get(), xml.get(), TASK_CREATE_OR_UPDATE, none, none,
-                                       TASK_LOGON_GROUP, none, registered.put());
-        if (RegisteredToStart(result)) {
-            return true;
-        }
-    }
-    // Neither a task that will not start nor one of an older definition stays.
+    // Neither a task that will not start, nor one whose access list lets
+    // others change it, nor one of an older definition stays.
     DeleteTaskThrough(*service.get(), name);
     return false;
 }
 
 TaskRemoval DeleteProgramTask(const std::wstring& name) {
+    // Also called from the window process: no process-wide COM security here.
     const OleScope com;
-    ImpersonateInCalls();
     const unique_com<ITaskService> service = ConnectedService();
     if (!service) {
         return TaskInStore(TaskStoreFolder(), name);

@@ -730,6 +730,73 @@ TEST(TokenTest, OnlyALinkedTokenOfTheSameAccountIsTheOwnFullHalf) {
     }
 }
 
+// Administrators asked for credentials (ConsentPromptBehaviorAdmin 1 on the
+// secure desktop, 3 without it) log on anew at each elevation, and under
+// Administrator protection (TypeOfAdminApprovalMode 2) each elevation runs as
+// a separate account: a logon session no log-on task reaches. Consent
+// prompts, or no prompt at all, elevate to the linked full token.
+TEST(TokenTest, CredentialPromptsAndAdministratorProtectionAreLogonsOfTheirOwn) {
+    const std::optional<DWORD> unset;
+    const struct {
+        const char* why;
+        std::optional<DWORD> prompt;
+        std::optional<DWORD> approvalMode;
+        bool newLogon;
+    } cases[] = {
+        {"nothing set: Windows' default, consent for other programs", unset, unset, false},
+        {"elevate without prompting", 0, unset, false},
+        {"credentials on the secure desktop", 1, unset, true},
+        {"consent on the secure desktop", 2, unset, false},
+        {"credentials", 3, unset, true},
+        {"consent", 4, unset, false},
+        {"consent for programs not of Windows", 5, unset, false},
+        {"a value no policy gives", 6, unset, false},
+        {"Administrator protection", 5, 2, true},
+        {"Administrator protection, no prompt set", unset, 2, true},
+        {"the legacy Admin Approval Mode", 5, 1, false},
+        {"the legacy mode, credentials", 1, 1, true},
+        {"an approval mode no policy gives", 5, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ElevationIsNewLogon({.consentPromptBehaviorAdmin = c.prompt,
+                                       .typeOfAdminApprovalMode = c.approvalMode}),
+                  c.newLogon)
+            << c.why;
+    }
+}
+
+// The policy is read where User Account Control keeps it, as DWORD values
+// only; read here from a local machine key of the test's own.
+TEST(TokenTest, ThePolicyIsReadFromUserAccountControlsKey) {
+    const RedirectedLocalMachine machine;
+    ASSERT_TRUE(machine.Redirected());
+    EXPECT_FALSE(ReadElevationPolicy().consentPromptBehaviorAdmin) << "no key";
+    unique_hkey policies;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                              L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
+                              nullptr, 0, KEY_SET_VALUE, nullptr, policies.put(), nullptr),
+              ERROR_SUCCESS);
+    const auto putNumber = [&](const wchar_t* name, DWORD number) {
+        EXPECT_EQ(RegSetValueExW(policies.get(), name, 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&number), sizeof number),
+                  ERROR_SUCCESS);
+    };
+    ElevationPolicy read = ReadElevationPolicy();
+    EXPECT_FALSE(read.consentPromptBehaviorAdmin) << "not set";
+    EXPECT_FALSE(read.typeOfAdminApprovalMode) << "not set";
+    putNumber(L"ConsentPromptBehaviorAdmin", 3);
+    putNumber(L"TypeOfAdminApprovalMode", 2);
+    read = ReadElevationPolicy();
+    EXPECT_EQ(read.consentPromptBehaviorAdmin, std::optional<DWORD>(3));
+    EXPECT_EQ(read.typeOfAdminApprovalMode, std::optional<DWORD>(2));
+    const std::wstring text = L"1";
+    ASSERT_EQ(RegSetValueExW(policies.get(), L"ConsentPromptBehaviorAdmin", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(ReadElevationPolicy().consentPromptBehaviorAdmin) << "text is no policy value";
+}
+
 // What the caller joins into one parameter string, the program's parser gives
 // back argument by argument.
 TEST(CommandLineRoundTripTest, EveryArgumentComesBackIntact) {

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/drives.h"
+#include "remembered_connection.h"
 #include "test_guards.h"
 
 using namespace korvane;
 
 using korvane::testing::FreeLetter;
+using korvane::testing::RememberedConnectionRecord;
 using korvane::testing::TestDrive;
 
 namespace {
@@ -74,6 +77,57 @@ TEST(ReachableFolderTest, OtherFoldersStayAsTheyAre) {
     const std::wstring folder = std::wstring{letter, L':', L'\\'} + L"Work";
     EXPECT_FALSE(FolderOrShareOfDrive(letter));
     EXPECT_EQ(ReachableFolderOf(folder), folder);
+}
+
+// A network drive the profile remembers stands for the share it records
+// whenever the network does not name one: connected, the connection's share;
+// remembered but not connected now, the profile's; anything else tells
+// nothing. (The answers Wine's network cannot give, stood in for.)
+TEST(ReachableFolderTest, ARememberedDriveNotConnectedIsTheShareTheProfileRecords) {
+    const std::wstring connected = L"\\\\server\\share\\Folder";
+    const std::wstring remembered = L"\\\\server\\share";
+    const struct {
+        const char* why;
+        DWORD answer;
+        std::optional<std::wstring> connected;
+        std::optional<std::wstring> remembered;
+        std::optional<std::wstring> share;
+    } cases[] = {
+        {"connected", NO_ERROR, connected, remembered, connected},
+        {"connected, nothing remembered", NO_ERROR, connected, std::nullopt, connected},
+        {"remembered, not connected", ERROR_CONNECTION_UNAVAIL, std::nullopt, remembered,
+         remembered},
+        {"not connected, nothing remembered", ERROR_CONNECTION_UNAVAIL, std::nullopt, std::nullopt,
+         std::nullopt},
+        {"no network drive", ERROR_NOT_CONNECTED, std::nullopt, remembered, std::nullopt},
+        {"no network", ERROR_NO_NETWORK, std::nullopt, remembered, std::nullopt},
+        {"not a device", ERROR_BAD_DEVICE, std::nullopt, remembered, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShareOfNetworkDrive(c.answer, c.connected, c.remembered), c.share) << c.why;
+    }
+}
+
+// Under Wine no network drive is ever there, remembered or not: a letter the
+// profile remembers a connection for, with no drive of it in this session,
+// is the share Windows reconnects there at log-on; so is a folder on it, and
+// one on a subst drive standing for a folder on it.
+TEST(ReachableFolderTest, AFolderOnARememberedLetterIsOnTheShareTheProfileRecords) {
+    const wchar_t letter = FreeLetter();
+    ASSERT_NE(letter, 0);
+    const std::wstring share = L"\\\\korvane-server\\share";  // the record's RemotePath
+    {
+        const RememberedConnectionRecord record(std::wstring{letter});
+        ASSERT_TRUE(RememberedConnectionRecord::Recorded(std::wstring{letter}));
+        EXPECT_EQ(FolderOrShareOfDrive(letter).value_or(L""), share);
+        const std::wstring drive{letter, L':'};
+        EXPECT_EQ(ReachableFolderOf(drive + L"\\Docs\\Фото"), share + L"\\Docs\\Фото");
+        EXPECT_EQ(ReachableFolderOf(drive + L"\\"), share);
+        const TestDrive onIt(L"\\??\\" + drive + L"\\Docs");
+        ASSERT_NE(onIt.Letter(), 0);
+        EXPECT_EQ(ReachableFolderOf(onIt.Path(L"\\Work")), share + L"\\Docs\\Work");
+    }
+    EXPECT_FALSE(FolderOrShareOfDrive(letter)) << "nothing remembered any more";
 }
 
 }  // namespace

@@ -172,6 +172,11 @@ bool TApplication::WaitFor(HANDLE handle, std::chrono::milliseconds limit) {
             }
             HandleMessage(message);
         }
+        if (endingWithSession_) {
+            // What is still running goes on without the program.
+            signalled = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+            break;
+        }
     }
     waiting_.pop_back();
     modal.Release();
@@ -188,7 +193,11 @@ void TApplication::FinishWaitsBeforeEnd() {
     // is cut off still leaves things consistent: the drives of this session
     // end with it, and what comes back at the next log-on is what the
     // start-up entries say, on whichever side of the change they stand.
-    const ULONGLONG end = GetTickCount64() + kLongestWaitAtEnd.count();
+    // Each top-level window is told: the first sets the bound for them all.
+    if (!sessionEndDeadline_) {
+        sessionEndDeadline_ = GetTickCount64() + kLongestWaitAtEnd.count();
+    }
+    const ULONGLONG end = sessionEndDeadline_;
     for (const Waiting& waiting : waiting_) {
         const ULONGLONG now = GetTickCount64();
         ULONGLONG until = end;
@@ -197,6 +206,11 @@ void TApplication::FinishWaitsBeforeEnd() {
         }
         WaitForSingleObject(waiting.handle, now >= until ? 0 : static_cast<DWORD>(until - now));
     }
+}
+
+void TApplication::EndWithSession() {
+    endingWithSession_ = true;
+    Terminate();
 }
 
 namespace {

@@ -100,11 +100,18 @@ class TApplication {
     // milliseconds: no limit), while the forms keep painting; input to them is
     // held off meanwhile (ModalState), and the window that was active is
     // active again afterwards. True when it was signalled in time. Told to
-    // end meanwhile, it still waits, and the run ends once it is done.
+    // end meanwhile, it still waits, and the run ends once it is done; asked to
+    // close with the session (EndWithSession), it stops waiting at once.
     bool WaitFor(HANDLE handle, std::chrono::milliseconds limit);
     // The session is ending: blocks until what is waited for has ended, each
-    // within its limit.
+    // within its limit, and all of them within the few seconds Windows gives
+    // the program, however many of its windows are told.
     void FinishWaitsBeforeEnd();
+    // Windows asks the program to close while the session goes on (a sign-out
+    // for an update, ENDSESSION_CLOSEAPP): the run ends now. Waits under way
+    // stop waiting, and no box is shown any more.
+    void EndWithSession();
+    bool EndingWithSession() const noexcept { return endingWithSession_; }
     // For a moment after a wait or a box, a program left with no active
     // window at all gets it back: the display may take the activation from
     // the window that was given it again (under Wine its focus events come
@@ -153,6 +160,8 @@ class TApplication {
     unique_hwnd ownerWindow_;
     std::vector<HWND> hiddenWithMainForm_;
     bool terminated_ = false;
+    bool endingWithSession_ = false;
+    ULONGLONG sessionEndDeadline_ = 0;  // 0: the session is not ending
     ULONGLONG holdUntil_ = 0;
     UINT_PTR holdTimer_ = 0;
     std::vector<Waiting> waiting_;

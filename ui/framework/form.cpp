@@ -170,6 +170,11 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ENDSESSION:
             if (wParam && Application) {
                 Application->FinishWaitsBeforeEnd();
+                // Signed out for an update, the program must end itself: the
+                // session goes on and will not end it.
+                if (lParam & ENDSESSION_CLOSEAPP) {
+                    Application->EndWithSession();
+                }
             }
             return 0;
         case WM_SYSCOMMAND:

@@ -18,6 +18,10 @@ std::wstring Title() {
 // the window the user worked in is active again, the focus on the control
 // that had it.
 void ShowBox(const std::wstring& text, UINT icon) {
+    // Closing with the session: no one is there to answer it.
+    if (Application && Application->EndingWithSession()) {
+        return;
+    }
     // The box belongs to the main window, whichever form asks: the window
     // Windows brings back from the taskbar button or Alt+Tab is the main
     // window's last active popup, which must be the box to answer.
