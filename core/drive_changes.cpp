@@ -8,8 +8,7 @@
 namespace korvane {
 
 bool LetterFree(std::wstring_view letter, const LetterUse& use) {
-    return IsDriveName(letter) &&
-           !LetterInMask(use.drives | use.entries | use.listed, letter);
+    return IsDriveName(letter) && !LetterInMask(use.drives | use.entries | use.listed, letter);
 }
 
 std::vector<std::wstring> FreeNames(const LetterUse& use) {
@@ -55,7 +54,8 @@ MakeResult MakeDrive(DriveSystem& drives, const std::wstring& letter, const std:
     return {DriveMade::NotMade};
 }
 
-DriveDropped DropDrive(DriveSystem& drives, const std::wstring& letter, const std::wstring& folder) {
+DriveDropped DropDrive(DriveSystem& drives, const std::wstring& letter,
+                       const std::wstring& folder) {
     if (!drives.StandsFor(letter, folder)) {
         return LetterInMask(drives.TakenMask(), letter) ? DriveDropped::Other
                                                         : DriveDropped::Absent;

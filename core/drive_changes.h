@@ -94,8 +94,7 @@ struct RemoveResult {
 // The short notes after a listed line's folder when the drive is not what
 // the entry makes.
 inline constexpr std::wstring_view kDriveAbsentNote = L"  (диска сейчас нет)";
-inline constexpr std::wstring_view kLetterOfAnotherDriveNote =
-    L"  (буква сейчас у другого диска)";
+inline constexpr std::wstring_view kLetterOfAnotherDriveNote = L"  (буква сейчас у другого диска)";
 
 // One drive's creation and removal: is the letter free; subst, look, record,
 // undo; entry, drive, task. Every outcome is judged by what is there

@@ -53,8 +53,8 @@ std::wstring ChangedMeanwhileMessage(const std::wstring& letter) {
 std::wstring DriveStaysMessage(const std::wstring& letter) {
     return L"Диск " + letter + L": удалён из списка автозагрузки, но сам диск " + letter +
            L": отключить не удалось: возможно, он сейчас занят. Он останется до выхода из "
-           L"системы; когда он освободится, его можно отключить командой «subst " + letter +
-           L": /D».";
+           L"системы; когда он освободится, его можно отключить командой «subst " +
+           letter + L": /D».";
 }
 
 std::wstring RemovalPendingMessage(const std::wstring& letter) {
@@ -248,8 +248,8 @@ void TForm1::FormCreate() {
     AppRegistry = std::make_unique<Win32Registry>();
     // Every subst of a change is waited for with the windows painting and
     // the session's end held up.
-    drives_ = std::make_unique<Win32DriveSystem>(
-        [this](HANDLE handle, std::chrono::milliseconds limit) {
+    drives_ =
+        std::make_unique<Win32DriveSystem>([this](HANDLE handle, std::chrono::milliseconds limit) {
             const RunningChange running(*this);
             return WaitKeepingWindowsPainted(handle, limit);
         });

@@ -54,15 +54,14 @@ std::wstring FolderGoneMessage(const std::wstring& letter, const std::wstring& f
 }
 
 std::wstring DriveLeftMessage(const std::wstring& letter) {
-    return L"Диск " + letter + L": не создан, но то, что система успела назначить букве " +
-           letter +
+    return L"Диск " + letter + L": не создан, но то, что система успела назначить букве " + letter +
            L":, отключить не удалось. Это останется до выхода из системы; когда освободится, "
-           L"его можно отключить командой «subst " + letter + L": /D».";
+           L"его можно отключить командой «subst " +
+           letter + L": /D».";
 }
 
 std::wstring CreationPendingMessage(const std::wstring& letter) {
-    return L"Запуск с правами администратора не закончился за отведённое время. Диск " +
-           letter +
+    return L"Запуск с правами администратора не закончился за отведённое время. Диск " + letter +
            L": оставлен: его запись в списке автозагрузки ещё может появиться. Список обновлён "
            L"по тому, что записано сейчас.";
 }

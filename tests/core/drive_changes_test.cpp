@@ -24,10 +24,8 @@ class DriveChangesTest : public ::testing::Test {
 
     korvane::testing::FakeRegistry registry;
     korvane::testing::FakeDrives drives;
-    StartupChanges startup{registry,
-                           [](const std::vector<std::wstring>&) {
-                               return ElevationOutcome::Declined;
-                           }};
+    StartupChanges startup{
+        registry, [](const std::vector<std::wstring>&) { return ElevationOutcome::Declined; }};
     DriveChanges changes{startup, drives};
 };
 
@@ -41,14 +39,11 @@ TEST_F(DriveChangesTest, ACreateEndsWithTheDriveAndItsEntryOrWithNeither) {
         bool driveLeft;
     } cases[] = {
         {"made and recorded", [](auto&) {}, CreateOutcome::Created, true, false},
-        {"the folder went away",
-         [](auto& t) { t.drives.folders.clear(); },
+        {"the folder went away", [](auto& t) { t.drives.folders.clear(); },
          CreateOutcome::FolderGone, false, false},
-        {"subst failed for no reason it shows",
-         [](auto& t) { t.drives.mapFails = true; },
+        {"subst failed for no reason it shows", [](auto& t) { t.drives.mapFails = true; },
          CreateOutcome::NotMade, false, false},
-        {"subst mapped, then failed: dropped again",
-         [](auto& t) { t.drives.mapFailsAfter = true; },
+        {"subst mapped, then failed: dropped again", [](auto& t) { t.drives.mapFailsAfter = true; },
          CreateOutcome::NotMade, false, false},
         {"subst mapped, failed, and the drop failed too",
          [](auto& t) {
@@ -63,8 +58,8 @@ TEST_F(DriveChangesTest, ACreateEndsWithTheDriveAndItsEntryOrWithNeither) {
          },
          CreateOutcome::NotAssigned, false, false},
         {"the entry could not be written: the drive goes again",
-         [](auto& t) { t.registry.refuseFullAccess = true; },
-         CreateOutcome::NotRecorded, false, false},
+         [](auto& t) { t.registry.refuseFullAccess = true; }, CreateOutcome::NotRecorded, false,
+         false},
         {"the entry could not be written, nor the drive dropped",
          [](auto& t) {
              t.registry.refuseFullAccess = true;

@@ -20,10 +20,10 @@ class FakeDrives : public DriveSystem {
     std::map<std::wstring, std::wstring> substDrives;  // letter -> folder
     std::uint32_t otherDrives = 0;                     // drives that are no subst drive
     std::set<std::wstring> folders;                    // the folders that exist
-    bool mapFails = false;         // subst ends with an error before mapping
-    bool mapFailsAfter = false;    // subst maps, then ends with an error
-    bool unmapFails = false;       // subst L: /D fails and the drive stays
-    std::wstring mapsInstead;      // subst maps this folder and says done
+    bool mapFails = false;                             // subst ends with an error before mapping
+    bool mapFailsAfter = false;                        // subst maps, then ends with an error
+    bool unmapFails = false;                           // subst L: /D fails and the drive stays
+    std::wstring mapsInstead;                          // subst maps this folder and says done
     std::vector<std::wstring> commands;
 
     std::uint32_t TakenMask() override {

@@ -139,8 +139,8 @@ class StartupChangesTest : public ::testing::Test {
     int RunElevated(const std::vector<std::wstring>& arguments) {
         const bool refused = registry.refuseFullAccess;
         registry.refuseFullAccess = false;
-        ElevatedRunSystem system{registry, elevatedDrives, tasks, {},
-                                 L"C:\\Windows\\System32\\subst.exe"};
+        ElevatedRunSystem system{
+            registry, elevatedDrives, tasks, {}, L"C:\\Windows\\System32\\subst.exe"};
         const int code = RunStartupRequest(arguments, IsAlreadyFull, system);
         registry.refuseFullAccess = refused;
         return code;
@@ -377,10 +377,10 @@ TEST_F(StartupChangesTest, TheElevatedRunLooksAgainAfterTheConsent) {
         const wchar_t* data;
         bool isString;
     } theirs[] = {
-        {L"G", L"subst G: C:\\theirs", true},   // another Korvane window
-        {L"X", L"SUBST g: C:\\theirs", true},   // by hand, under another name
+        {L"G", L"subst G: C:\\theirs", true},      // another Korvane window
+        {L"X", L"SUBST g: C:\\theirs", true},      // by hand, under another name
         {L"G", L"C:\\Vendor\\updater.exe", true},  // another program's value
-        {L"G", L"\x0001", false},                 // a value that is no text
+        {L"G", L"\x0001", false},                  // a value that is no text
     };
     for (const auto& entry : theirs) {
         registry.values.clear();
@@ -442,8 +442,7 @@ TEST_F(StartupChangesTest, ThePrivilegedDeleteRemovesOnlyWhatWasListed) {
         std::vector<std::wstring> arguments;
         int code;
     } requestsMade[] = {
-        {DeleteEntryArguments(L"P", L"C:\\Program Files\\Vendor\\updater.exe"),
-         kRequestRefused},
+        {DeleteEntryArguments(L"P", L"C:\\Program Files\\Vendor\\updater.exe"), kRequestRefused},
         {DeleteEntryArguments(L"P", L"subst P: C:\\p"), kRequestChangedMeanwhile},
         {{L"/delete-startup-entry", L"P"}, kRequestRefused},
         {{L"/delete-startup-entry", L"Q", L"subst"}, kRequestRefused},

@@ -206,16 +206,15 @@ TEST_F(StartupStoreTest, OneReadingOpensEachKeyOnce) {
 
 // Windows expands a REG_EXPAND_SZ command before it runs it at log-on.
 TEST_F(StartupStoreTest, AnExpandableEntryIsReadAsWindowsRunsIt) {
-    korvane::EntryReader reader{.systemFolder = L"C:\\Windows\\System32",
-                                .expand = [](const std::wstring& text) {
-                                    std::wstring expanded = text;
-                                    const std::wstring variable = L"%SystemRoot%";
-                                    if (const auto at = expanded.find(variable);
-                                        at != std::wstring::npos) {
-                                        expanded.replace(at, variable.size(), L"C:\\Windows");
-                                    }
-                                    return expanded;
-                                }};
+    korvane::EntryReader reader{
+        .systemFolder = L"C:\\Windows\\System32", .expand = [](const std::wstring& text) {
+            std::wstring expanded = text;
+            const std::wstring variable = L"%SystemRoot%";
+            if (const auto at = expanded.find(variable); at != std::wstring::npos) {
+                expanded.replace(at, variable.size(), L"C:\\Windows");
+            }
+            return expanded;
+        }};
     StartupStore expanding{registry, reader};
     registry.PutExpandable(L"P", L"%SystemRoot%\\System32\\subst.exe P: D:\\x");
     // Stored as plain text, the same line is only a command naming a variable.
@@ -228,7 +227,8 @@ TEST_F(StartupStoreTest, AnExpandableEntryIsReadAsWindowsRunsIt) {
         << "the data as stored, for the removal's look";
     EXPECT_EQ(entries.MappingOf(L"Q"), nullptr);
     ASSERT_NE(entries.MappingOf(L"R"), nullptr);
-    EXPECT_EQ(entries.MappingOf(L"R")->line, L"  R  <=> D:\\My R") << "Korvane's own, byte for byte";
+    EXPECT_EQ(entries.MappingOf(L"R")->line, L"  R  <=> D:\\My R")
+        << "Korvane's own, byte for byte";
 }
 
 TEST_F(StartupStoreTest, EveryValueNamedByADriveHoldsItsLetter) {
@@ -285,7 +285,7 @@ TEST_F(StartupStoreTest, EveryValueIsReadAlone) {
 // Data that merely holds "subst" is listed as it is cut, but claims no
 // letter: it neither hides nor stands for a real entry of its third character.
 TEST_F(StartupStoreTest, ALineThatMapsNothingClaimsNoLetter) {
-    registry.Put(L"D", L"subst G:");         // cut as " G <=> " yet maps nothing
+    registry.Put(L"D", L"subst G:");  // cut as " G <=> " yet maps nothing
     registry.Put(L"G", L"subst G: C:\\g");
     const korvane::StartupEntries entries = store.ReadEntries();
     ASSERT_EQ(entries.listed.size(), 2u);

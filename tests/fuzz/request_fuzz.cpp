@@ -142,10 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // Each text as a delete's data: taken exactly when it maps a drive.
         const auto request = ParseStartupRequest(DeleteEntryArguments(letter, text), IsAlreadyFull);
-        KORVANE_PROPERTY(request.has_value() ==
-                         (MappingOfRunEntry(text, L"").has_value() &&
-                          text.size() <= kMaxListedDataLength &&
-                          text.find(L'\0') == std::wstring::npos));
+        KORVANE_PROPERTY(request.has_value() == (MappingOfRunEntry(text, L"").has_value() &&
+                                                 text.size() <= kMaxListedDataLength &&
+                                                 text.find(L'\0') == std::wstring::npos));
     }
     return 0;
 }

@@ -223,18 +223,18 @@ TEST_F(ElevatedRunTest, ForAdministratorsTheTaskAndTheSessionsDriveComeAndGoWith
     EXPECT_TRUE(ProgramTaskExists(letter));
     EXPECT_EQ(ReadSubstLog(), std::vector<std::wstring>{command}) << "no second subst";
 
-    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, command, true),
-                          WaitBlocking),
-              ElevationOutcome::Succeeded);
+    EXPECT_EQ(
+        RunElevated(nullptr, korvane, DeleteEntryArguments(letter, command, true), WaitBlocking),
+        ElevationOutcome::Succeeded);
     EXPECT_EQ(ReadRunValue(letter), L"(none)");
     EXPECT_FALSE(ProgramTaskExists(letter));
     EXPECT_FALSE(LetterDefined(letter));
     EXPECT_EQ(ReadSubstLog(), (std::vector<std::wstring>{command, UnmapCommand(letter)}));
 
     // The entry is gone already: said so, and nothing run.
-    EXPECT_EQ(RunElevated(nullptr, korvane, DeleteEntryArguments(letter, command, true),
-                          WaitBlocking),
-              ElevationOutcome::ChangedMeanwhile);
+    EXPECT_EQ(
+        RunElevated(nullptr, korvane, DeleteEntryArguments(letter, command, true), WaitBlocking),
+        ElevationOutcome::ChangedMeanwhile);
     EXPECT_EQ(ReadSubstLog().size(), 2u);
 
     // Without the flag, as for a standard user: the entry alone.

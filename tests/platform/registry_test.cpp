@@ -8,6 +8,7 @@
 
 #include "core/commands.h"
 #include "core/drive_names.h"
+#include "platform/elevation.h"
 #include "run_key_lock.h"
 #include "saved_run_key.h"
 #include "test_guards.h"
@@ -130,32 +131,64 @@ TEST_F(RunKeyTest, ListingGivesOneLinePerEntry) {
               (std::vector<std::wstring>{L"  H  <=> C:\\h", L"  I  <=> C:\\i", L"  J  <=> C:\\j"}));
 }
 
-TEST_F(RunKeyTest, NonStringValueStopsTheListingWithItsName) {
+// A value named by a drive that is no text is passed over, whatever its
+// type and wherever the registry enumerates it; the others are listed, and
+// the letters of those passed over stay taken.
+TEST_F(RunKeyTest, EveryValueIsReadAloneWhateverItsType) {
     PutString(L"D", L"subst D: C:\\d");
     const BYTE bytes[] = {1, 2, 3, 4};
     PutRaw(L"E", REG_BINARY, bytes, sizeof bytes);
+    const DWORD number = 7;
+    PutRaw(L"N", REG_DWORD, &number, sizeof number);
+    const wchar_t multi[] = L"subst S: C:\\s\0second\0";
+    PutRaw(L"S", REG_MULTI_SZ, multi, sizeof multi);
     PutString(L"F", L"subst F: C:\\f");
-    // The lines before the error are those of the entries the registry
-    // enumerates before E, whatever its order.
+    PutString(L"W", L"subst Q: C:\\q");  // written by hand
     std::vector<std::wstring> expected;
     for (const std::wstring& name : EnumerationOrder()) {
-        if (name == L"E") {
-            break;
-        }
         if (name == L"D" || name == L"F") {
             expected.push_back(L"  " + name + L"  <=> C:\\" + (name == L"D" ? L"d" : L"f"));
+        } else if (name == L"W") {
+            expected.push_back(L"  Q  <=> C:\\q");
         }
     }
+    const StartupEntries entries = store.ReadEntries();
     std::vector<std::wstring> lines;
-    try {
-        store.ListRecordedMappings([&](const RecordedMapping& m) { lines.push_back(m.line); });
-        FAIL() << "no error raised";
-    } catch (const RegistryError& e) {
-        EXPECT_EQ(e.Message(), L"Invalid data type for 'E'");
+    for (const RecordedMapping& mapping : entries.listed) {
+        lines.push_back(mapping.line);
     }
     EXPECT_EQ(lines, expected);
+    EXPECT_EQ(entries.unreadable, 3);
+    for (const wchar_t* taken : {L"E", L"N", L"S", L"Q"}) {
+        EXPECT_TRUE(LetterInMask(entries.TakenMask(), taken)) << taken;
+    }
+    registry.SetRootKey(RootKey::LocalMachine);
+    ASSERT_TRUE(registry.OpenKey(RunKeyPath, false, KeyAccess::Read));
+    EXPECT_EQ(registry.ReadText(L"E"), std::nullopt);
+    EXPECT_EQ(registry.ReadText(L"S"), std::nullopt);
+    EXPECT_EQ(registry.ReadText(L"D"), (RegistryText{L"subst D: C:\\d", false}));
+    EXPECT_THROW(registry.ReadString(L"N"), RegistryError);
+    registry.CloseKey();
     // The key was closed: a write goes through at once.
     EXPECT_NO_THROW(store.WriteStartupEntry(L"G", L"subst G: C:\\g"));
+}
+
+// Windows expands a REG_EXPAND_SZ command before it runs it at log-on: read
+// the same way, such an entry is a mapping; the listing of the program's own
+// entries is as stored.
+TEST_F(RunKeyTest, AnExpandableEntryIsReadAsWindowsRunsIt) {
+    const std::wstring expand = L"%SystemRoot%\\System32\\subst.exe P: C:\\p";
+    PutRaw(L"P", REG_EXPAND_SZ, expand.c_str(), static_cast<DWORD>((expand.size() + 1) * 2));
+    PutString(L"R", L"subst R: \"C:\\My R\"");
+    StartupStore expanding{registry, SystemEntryReader()};
+    const StartupEntries entries = expanding.ReadEntries();
+    ASSERT_NE(entries.MappingOf(L"P"), nullptr) << "the expanded command maps P";
+    EXPECT_EQ(entries.MappingOf(L"P")->folder, L"C:\\p");
+    EXPECT_EQ(entries.MappingOf(L"P")->data, expand);
+    ASSERT_NE(entries.MappingOf(L"R"), nullptr);
+    EXPECT_EQ(entries.MappingOf(L"R")->line, L"  R  <=> C:\\My R");
+    EXPECT_EQ(ExpandedEnvironmentText(L"%SystemRoot%"), ExpandedEnvironmentText(L"%windir%"));
+    EXPECT_EQ(ExpandedEnvironmentText(L"no variable"), L"no variable");
 }
 
 TEST_F(RunKeyTest, ReadsExpandStringsUnexpandedAndOddData) {

@@ -121,7 +121,8 @@ TEST_F(ActivationTest, AfterARemovalTheMainWindowIsActiveWithTheFocusOnTheButton
     Press(Form1->BitBtn1);
 
     EXPECT_EQ(elevator_.Take(),
-              (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name}}));
+              (std::vector<std::vector<std::wstring>>{
+                  {L"/delete-startup-entry", name, L"subst " + name + L": C:\\Data"}}));
     const std::vector<HWND> asked = elevator_.TakeForegrounds();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(OfThisThread(asked[0])) << "the consent was asked from the background";

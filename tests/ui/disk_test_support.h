@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/drive_changes.h"
 #include "core/drive_names.h"
 #include "platform/drives.h"
 #include "platform/task_scheduler.h"
@@ -124,6 +125,11 @@ class TestLogonTask {
     std::wstring letter_;
     bool free_;
 };
+
+// A listing line as the window shows it while its drive is not there.
+inline std::wstring Absent(const std::wstring& line) {
+    return line + std::wstring(kDriveAbsentNote);
+}
 
 // The command a mapping starts and records: the path in quotes exactly when
 // it holds a space.

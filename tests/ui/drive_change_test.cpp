@@ -93,9 +93,13 @@ TEST_F(DriveChangeTest, ARememberedNetworkLetterStaysTakenAfterARemoval) {
     Start();
     ASSERT_FALSE(Offered(letter));
     RemoveLine(0);
-    EXPECT_TRUE(boxes_->Take().empty());
+    const auto boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(L"другой диск"), std::wstring::npos)
+        << "the network drive holds the letter";
     EXPECT_EQ(RunKey::ReadString(letter), L"");
     EXPECT_FALSE(Offered(letter)) << "a remembered network drive's letter was offered";
+    EXPECT_TRUE(subst.Commands().empty());
 }
 
 // Another window removed an entry since the listing: the window says so and

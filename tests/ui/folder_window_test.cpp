@@ -452,7 +452,8 @@ TEST_F(FolderWindowTest, ALetterRecordedMeanwhileIsNotReplaced) {
     EXPECT_EQ(RunKey::ReadString(name), theirs);
     EXPECT_TRUE(subst.Commands().empty());
     EXPECT_FALSE(DriveDefined(name));
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + name + L"  <=> C:\\Theirs"});
+    EXPECT_EQ(Form1->Memo1.Lines(),
+              std::vector<std::wstring>{Absent(L"  " + name + L"  <=> C:\\Theirs")});
     EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
     EXPECT_FALSE(Form2->Visible());
     ExpectListReleased();
@@ -538,8 +539,9 @@ TEST_F(FolderWindowTest, ADriveMadeByASubstThatWentWrongIsDroppedAgain) {
     } cases[] = {
         {L"KORVANE_SUBST_MAPS_TO", elsewhere, L"Диск ",
          L": не создан: система не назначила его этой папке."},
+        // The folder is there and the letter free: no cause to guess at.
         {L"KORVANE_SUBST_AFTER_MAPPING", L"fail", L"Не удалось создать диск ",
-         L": — возможно, эта буква уже занята. Выберите другое имя диска."},
+         L":: команда subst завершилась с ошибкой, хотя папка на месте и буква свободна."},
     };
     StartWithRealDrives();
     for (const auto& c : cases) {

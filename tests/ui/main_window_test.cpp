@@ -53,17 +53,14 @@ class MainWindowTest : public ApplicationTest {
         }
     }
     // The entries' lines in the order the registry enumerates their values
-    // (it promises none), up to (not including) a value named stopAt.
-    static std::vector<std::wstring> LinesInEnumerationOrder(const std::vector<Entry>& entries,
-                                                             const std::wstring& stopAt = L"") {
+    // (it promises none).
+    static std::vector<std::wstring> LinesInEnumerationOrder(const std::vector<Entry>& entries) {
         std::vector<std::wstring> lines;
         for (const std::wstring& name : RunKey::EnumerationOrder()) {
-            if (name == stopAt) {
-                break;
-            }
             for (const Entry& entry : entries) {
                 if (entry.name == name && entry.line) {
-                    lines.emplace_back(entry.line);
+                    // None of these drives is there: each line says so.
+                    lines.emplace_back(Absent(entry.line));
                 }
             }
         }
@@ -157,11 +154,7 @@ TEST_F(MainWindowTest, AValueThatIsNoTextIsPassedOverAndTheRestListed) {
     EXPECT_FALSE(boxes[0].stopIcon);
 
     EXPECT_TRUE(Form1->Visible());
-    std::vector<std::wstring> lines;
-    for (const std::wstring& line : Form1->Memo1.Lines()) {
-        lines.push_back(line.substr(0, line.find(L"  (")));  // the drives are absent: noted
-    }
-    EXPECT_EQ(lines, LinesInEnumerationOrder(entries, L""));
+    EXPECT_EQ(Form1->Memo1.Lines(), LinesInEnumerationOrder(entries));
     EXPECT_EQ(Form1->Width(), Scaled(619));
     for (const wchar_t* taken : {L"D", L"E", L"F", L"Q", L"X"}) {
         EXPECT_EQ(Form1->CheckListBox1.IndexOf(taken), -1) << "offered: " << taken;

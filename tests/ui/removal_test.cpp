@@ -75,7 +75,7 @@ TEST_F(RemovalTest, RemovingLinesTakesEachMappingOutEverywhereAndEndsInTheNarrow
     runKey_->PutString(absent, ExpectedMapCommand(absent, music));
     Start(LogicalDriveMask());
     ASSERT_EQ(Form1->Memo1.Lines(),
-              (std::vector<std::wstring>{Line(mapped, photos), Line(absent, music)}));
+              (std::vector<std::wstring>{Line(mapped, photos), Absent(Line(absent, music))}));
     const std::vector<std::wstring> installed = ListItems(Form1->ListBox1);
     ASSERT_NE(Form1->ListBox1.IndexOf(mapped), -1);
     EXPECT_EQ(Form1->CheckListBox1.IndexOf(absent), -1)
@@ -88,7 +88,7 @@ TEST_F(RemovalTest, RemovingLinesTakesEachMappingOutEverywhereAndEndsInTheNarrow
     EXPECT_EQ(Form1->Memo1.SelectionEnd(), static_cast<int>(Line(mapped, photos).size()));
 
     PressRemove();
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(absent, music)});
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Absent(Line(absent, music))});
     EXPECT_EQ(Form1->ListBox1.IndexOf(mapped), -1);
     std::vector<std::wstring> freeNow = ListItems(Form1->CheckListBox1);
     EXPECT_TRUE(std::is_sorted(freeNow.begin(), freeNow.end()));
@@ -105,7 +105,7 @@ TEST_F(RemovalTest, RemovingLinesTakesEachMappingOutEverywhereAndEndsInTheNarrow
     // picked: a second press removes nothing.
     PressRemove();
     ExpectWarning();
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(absent, music)});
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Absent(Line(absent, music))});
     EXPECT_EQ(RunKey::ReadString(absent), ExpectedMapCommand(absent, music));
 
     ClickLine(0);
@@ -237,7 +237,7 @@ TEST_F(RemovalTest, WhatChangedSinceTheListingIsLeftAndTheLineBroughtUpToDate) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, changedMeanwhile);
     EXPECT_EQ(RunKey::ReadString(name), ExpectedMapCommand(name, theirs));
-    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(name, theirs)});
+    EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Absent(Line(name, theirs))});
     EXPECT_EQ(Form1->CheckListBox1.IndexOf(name), -1);
 
     // Gone meanwhile: its line goes, and its name is free again.
@@ -291,7 +291,8 @@ TEST_F(RemovalTest, AnEntryIsRemovedAsTheValueItCameFrom) {
     runKey_->PutString(lower, byHand);
     Start((1u << 2) | (1u << 3));
     // One line for the drive: the entry named by it.
-    ASSERT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{L"  " + mapped + L"  <=> C:\\Hand"});
+    ASSERT_EQ(Form1->Memo1.Lines(),
+              std::vector<std::wstring>{Absent(L"  " + mapped + L"  <=> C:\\Hand")});
     EXPECT_EQ(Form1->CheckListBox1.IndexOf(mapped), -1);
     EXPECT_EQ(Form1->CheckListBox1.IndexOf(other), -1) << "its value holds the letter too";
 
@@ -302,7 +303,7 @@ TEST_F(RemovalTest, AnEntryIsRemovedAsTheValueItCameFrom) {
     EXPECT_EQ(RunKey::ReadString(other), L"subst " + mapped + L": C:\\FromOther");
     // The other entry of the drive comes up in its place.
     ASSERT_EQ(Form1->Memo1.Lines(),
-              std::vector<std::wstring>{L"  " + mapped + L"  <=> C:\\FromOther"});
+              std::vector<std::wstring>{Absent(L"  " + mapped + L"  <=> C:\\FromOther")});
     EXPECT_EQ(Form1->CheckListBox1.IndexOf(mapped), -1);
 
     ClickLine(0);
@@ -386,7 +387,8 @@ TEST_F(RemovalTest, UnderARefusingKeyTheRemovalWaitsForConsentAndIsWholeOrNothin
         } else {
             EXPECT_TRUE(boxes.empty());
         }
-        std::vector<std::wstring> request{L"/delete-startup-entry", name};
+        // The delete carries what was listed, for the elevated run to look at.
+        std::vector<std::wstring> request{L"/delete-startup-entry", name, command};
         if (c.administrator) {
             request.emplace_back(L"/for-administrators");
         }
@@ -399,7 +401,8 @@ TEST_F(RemovalTest, UnderARefusingKeyTheRemovalWaitsForConsentAndIsWholeOrNothin
             EXPECT_EQ(Form1->Width(), Scaled(270));
         } else {
             EXPECT_EQ(RunKey::ReadString(name), command);
-            EXPECT_EQ(Form1->Memo1.Lines(), std::vector<std::wstring>{Line(name, L"C:\\Data")});
+            EXPECT_EQ(Form1->Memo1.Lines(),
+                      std::vector<std::wstring>{Absent(Line(name, L"C:\\Data"))});
             EXPECT_EQ(ListItems(Form1->ListBox1), installed);
             EXPECT_EQ(ListItems(Form1->CheckListBox1), free);
             EXPECT_EQ(Form1->Width(), Scaled(619));

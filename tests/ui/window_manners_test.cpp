@@ -599,7 +599,7 @@ TEST_F(WindowMannersTest, AChangeUnderWayTellsWindowsWhyTheSessionWaits) {
         Press(Form1->BitBtn1);
     }
     EXPECT_EQ(elevator_.Take(),
-              (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name}}));
+              (std::vector<std::vector<std::wstring>>{{L"/delete-startup-entry", name, entry}}));
     EXPECT_EQ(boxes_->Take().size(), 1u) << "the box saying the drive stays";
     EXPECT_EQ(RunKey::ReadString(name), entry);
     EXPECT_TRUE(underWayMeanwhile) << "the consent was asked with no change under way";
