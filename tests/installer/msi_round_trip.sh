@@ -4,7 +4,8 @@
 # entry), the same package again (nothing doubled), a repair of a deleted
 # korvane.exe, an upgrade to a newer version built here from the same source
 # (the older one goes), a refused downgrade, and a silent removal that leaves
-# nothing of Korvane's but the user's start-up values.
+# nothing of Korvane's but the user's start-up values; then an installation
+# into a folder of the administrator's choice (INSTALLDIR), removed from there.
 # Usage: msi_round_trip.sh <wine emulator script> <wine prefix> <korvane.msi> <shipped korvane.exe>
 #          <korvane.wxs> <msi.cmake> <wixl> <msibuild> <scratch folder> [<root.pem>]
 set -euo pipefail
@@ -30,12 +31,17 @@ cleanup() {
   run cmd /c taskkill /f /im korvane.exe >/dev/null 2>&1 || true
   remove_users_drive
   for code in $(installed_products); do msiexec /x "$code" /qn || true; done
-  rm -rf "$program_dir" "${msi_shortcuts[@]}" "$export_unix" "$scratch"
+  rm -rf "$program_dir" "${msi_shortcuts[@]}" "$export_unix" "$scratch" "$chosen_unix"
+  rmdir "$(dirname "$chosen_unix")" 2>/dev/null || true
+  run reg delete 'HKLM\Software\Korvane' /f >/dev/null 2>&1 || true
   run reg delete "$verb_key" /f >/dev/null 2>&1 || true
 }
+chosen_windows='C:\Apps\Korvane'
+chosen_unix="$prefix/drive_c/Apps/Korvane"
 # Checked before anything is cleaned up: an installation that was there is
 # not the test's to remove.
 [ ! -e "$program_dir" ] || fail "Korvane is installed before the test"
+[ ! -e "$chosen_unix" ] || fail "$chosen_windows is there before the test"
 [ -z "$(installed_products)" ] || fail "the package is installed before the test"
 trap cleanup EXIT
 
@@ -96,4 +102,16 @@ msiexec /x "$(windows_path "$newer")" /qn || fail "msiexec /x failed"
 for candidate in "${msi_shortcuts[@]}"; do [ ! -e "$candidate" ] || fail "shortcut left behind: $candidate"; done
 check_no_folder_verb
 check_users_drive_kept
+if run reg query 'HKLM\Software\Korvane' >/dev/null 2>&1; then fail "the remembered folder was left behind"; fi
+
+echo "installed into $chosen_windows, and removed from there"
+msiexec /i "$(windows_path "$msi")" "INSTALLDIR=$chosen_windows" /qn || fail "msiexec /i with INSTALLDIR failed"
+cmp -s "$chosen_unix/korvane.exe" "$shipped_exe" || fail "korvane.exe is not in $chosen_windows"
+[ ! -e "$program_dir" ] || fail "installed under Program Files all the same"
+run reg query "$verb_key\\command" /ve | grep -qF "\"$chosen_windows\\korvane.exe\" \"%1\"" ||
+  fail "Explorer's command does not start $chosen_windows\\korvane.exe"
+msiexec /x "$product_code" /qn || fail "msiexec /x failed"
+[ ! -e "$chosen_unix" ] || fail "left in $chosen_windows: $(ls -A "$chosen_unix")"
+[ -z "$(installed_products)" ] || fail "programs-list entry left behind: $(installed_products)"
+check_no_folder_verb
 echo "PASS"
