@@ -5,7 +5,8 @@
 # korvane.exe, an upgrade to a newer version built here from the same source
 # (the older one goes), a refused downgrade, and a silent removal that leaves
 # nothing of Korvane's but the user's start-up values; then an installation
-# into a folder of the administrator's choice (INSTALLDIR), removed from there.
+# into a folder of the administrator's choice (INSTALLDIR), upgraded and
+# removed there.
 # Usage: msi_round_trip.sh <wine emulator script> <wine prefix> <korvane.msi> <shipped korvane.exe>
 #          <korvane.wxs> <msi.cmake> <wixl> <msibuild> <scratch folder> [<root.pem>]
 set -euo pipefail
@@ -104,13 +105,18 @@ check_no_folder_verb
 check_users_drive_kept
 if run reg query 'HKLM\Software\Korvane' >/dev/null 2>&1; then fail "the remembered folder was left behind"; fi
 
-echo "installed into $chosen_windows, and removed from there"
+echo "installed into $chosen_windows"
 msiexec /i "$(windows_path "$msi")" "INSTALLDIR=$chosen_windows" /qn || fail "msiexec /i with INSTALLDIR failed"
 cmp -s "$chosen_unix/korvane.exe" "$shipped_exe" || fail "korvane.exe is not in $chosen_windows"
 [ ! -e "$program_dir" ] || fail "installed under Program Files all the same"
 run reg query "$verb_key\\command" /ve | grep -qF "\"$chosen_windows\\korvane.exe\" \"%1\"" ||
   fail "Explorer's command does not start $chosen_windows\\korvane.exe"
-msiexec /x "$product_code" /qn || fail "msiexec /x failed"
+echo "upgraded there"
+msiexec /i "$(windows_path "$newer")" /qn || fail "upgrading the package in $chosen_windows failed"
+[ "$(installed_products)" = "$newer_code" ] || fail "after the upgrade the programs list holds: $(installed_products)"
+cmp -s "$chosen_unix/korvane.exe" "$shipped_exe" || fail "the upgrade left $chosen_windows"
+[ ! -e "$program_dir" ] || fail "the upgrade went to Program Files"
+msiexec /x "$newer_code" /qn || fail "msiexec /x failed"
 [ ! -e "$chosen_unix" ] || fail "left in $chosen_windows: $(ls -A "$chosen_unix")"
 [ -z "$(installed_products)" ] || fail "programs-list entry left behind: $(installed_products)"
 check_no_folder_verb
