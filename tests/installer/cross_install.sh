@@ -4,7 +4,8 @@
 # 1638), with Korvane installed by the installer the MSI package is refused;
 # each time nothing of the first installation changes and it still works.
 # Between the two the machine is moved from one to the other with the commands
-# README.md gives, and at the end nothing of Korvane's is left.
+# README.md gives, and at the end nothing of Korvane's is left but the user's
+# drive, which stayed through all of it.
 # Usage: cross_install.sh <wine emulator script> <wine prefix> <installer.exe> <korvane.msi>
 #          <shipped korvane.exe>
 set -euo pipefail
@@ -21,6 +22,7 @@ move_unix="$prefix/drive_c/users/Public/korvane-move.cmd"
 
 cleanup() {
   run cmd /c taskkill /f /im korvane.exe >/dev/null 2>&1 || true
+  remove_users_drive
   if msi_installed; then msiexec /x "$product_code" /qn || true; fi
   if [ -f "$program_dir/uninstall.exe" ]; then
     run "$installer_uninstaller" /S "_?=C:\\Program Files\\Korvane" || true
@@ -77,6 +79,8 @@ check_nothing_installed() {
   check_no_folder_verb
 }
 
+record_users_drive
+
 echo "the MSI package installed, then the installer: refused"
 msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i failed"
 check_msi_installation
@@ -112,4 +116,5 @@ msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i failed after the ins
 check_msi_installation
 msiexec /x "$product_code" /qn || fail "msiexec /x failed"
 check_nothing_installed
+check_users_drive_kept
 echo "PASS"
