@@ -2,10 +2,14 @@
 ; a command in Explorer's context menu for folders and an entry in the
 ; system's list of programs. The drives the user made are start-up values of
 ; the user's own and stay when Korvane is removed.
+; One installation at a time: with Korvane installed from its MSI package the
+; installer changes nothing and ends with exit code 1638, the code Windows
+; Installer gives when another installation of a product is there.
 ; The file is UTF-8 with a byte-order mark, which is how NSIS knows to read
 ; the Russian text as UTF-8.
 Unicode true
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
@@ -16,6 +20,9 @@ RequestExecutionLevel admin
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane"
 ; Explorer's command for a folder: Korvane started with that folder ready.
 !define FOLDER_VERB_KEY "Software\Classes\Directory\shell\Korvane.MakeDrive"
+; The MSI package's upgrade code (korvane.wxs): the same for all its versions.
+!define MSI_UPGRADE_CODE "{5E5078F3-5963-4722-92A3-D35631CA3234}"
+!define ERROR_PRODUCT_VERSION 1638
 
 Name "Korvane"
 Caption "Korvane ${VERSION}"
@@ -41,6 +48,21 @@ VIAddVersionKey "LegalCopyright" "Korvane developers"
 !ifdef SIGNING
   !uninstfinalize '"${CMAKE_COMMAND}" "-DSIGNING=${SIGNING}" "-DFILE=%1" -DLABEL=uninstall.exe -P "${SIGN_SCRIPT}"' = 0
 !endif
+
+; Before any page and before anything is written: both would install into the
+; same folder and write the same command, and removing either would take the
+; other's files and command along.
+Function .onInit
+  System::Call 'msi::MsiEnumRelatedProductsW(w "${MSI_UPGRADE_CODE}", i 0, i 0, w .r1) i .r0'
+  ${If} $0 == "0"
+    MessageBox MB_OK|MB_ICONSTOP "Korvane is already installed on this PC from its MSI package \
+(Windows Installer).$\r$\n$\r$\nTo change to this installer, first remove Korvane in \
+Settings > Apps (your drives stay), then run the installer again. To update Korvane, \
+install the newer MSI package instead." /SD IDOK
+    SetErrorLevel ${ERROR_PRODUCT_VERSION}
+    Quit
+  ${EndIf}
+FunctionEnd
 
 Page directory
 Page instfiles

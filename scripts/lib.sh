@@ -65,6 +65,7 @@ ensure_libjpeg() {
   say "building libjpeg-turbo for MinGW-w64 into $LIBJPEG_PREFIX"
   local sources=/etc/apt/sources.list.d/korvane-deb-src.sources
   if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    say "adding Debian's source packages to apt: $sources (remove it when done, if you like)"
     as_root tee "$sources" >/dev/null <<'SRC'
 Types: deb-src
 URIs: http://deb.debian.org/debian

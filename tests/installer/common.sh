@@ -11,6 +11,29 @@ export_windows='C:\users\Public\korvane-verb.reg'
 export_unix="$prefix/drive_c/users/Public/korvane-verb.reg"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The installer's Start-menu shortcut, in the all-users Start menu; the MSI
+# package's: Windows Installer puts a per-machine package's shortcut there
+# too, Wine 8's msiexec in the installing user's.
+installer_shortcut="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvane.lnk"
+msi_shortcuts=("$installer_shortcut"
+  "$prefix/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Korvane.lnk")
+installer_uninstall_key="$uninstall_root\\Korvane"
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+msi_property() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v name="$2" '$1 == name { print $2 }'; }
+msiexec() { "$emulator" msiexec "$@" </dev/null >/dev/null 2>&1; }
+
+# A Windows program's whole exit code, printed (Wine's own exit status keeps
+# its low byte only): a batch file waits for the program and prints it.
+exit_code_unix="$prefix/drive_c/users/Public/korvane-exit-code.cmd"
+exit_code_of() {
+  printf '@start "" /wait %%*\r\n@echo exit code %%errorlevel%%\r\n' >"$exit_code_unix"
+  local output
+  output="$("$emulator" cmd /c 'C:\users\Public\korvane-exit-code.cmd' "$@" </dev/null 2>/dev/null | tr -d '\r')" || true
+  rm -f "$exit_code_unix"
+  sed -n 's/^exit code \(-\{0,1\}[0-9]\{1,\}\)$/\1/p' <<<"$output" | tail -n1
+}
+
 # Polls for a condition, at most about a minute.
 wait_for() {
   for _ in $(seq 1 600); do

@@ -10,17 +10,14 @@ set -euo pipefail
 emulator="$1" prefix="$2" installer="$3" root="${4:-}"
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-shortcut="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvane.lnk"
-uninstall_key="$uninstall_root\\Korvane"
-
 cleanup() {
   run cmd /c taskkill /f /im korvane.exe >/dev/null 2>&1 || true
   remove_users_drive
   if [ -f "$program_dir/uninstall.exe" ]; then
     run "C:\\Program Files\\Korvane\\uninstall.exe" /S "_?=C:\\Program Files\\Korvane" || true
   fi
-  rm -rf "$program_dir" "$shortcut" "$export_unix"
-  run reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
+  rm -rf "$program_dir" "$installer_shortcut" "$export_unix"
+  run reg delete "$installer_uninstall_key" /f >/dev/null 2>&1 || true
   run reg delete "$verb_key" /f >/dev/null 2>&1 || true
 }
 # Checked before anything is cleaned up: an installation that was there is
@@ -32,9 +29,9 @@ echo "installing silently"
 run "$installer" /S
 [ -f "$program_dir/korvane.exe" ] || fail "korvane.exe not installed"
 [ -f "$program_dir/uninstall.exe" ] || fail "no uninstaller"
-[ -f "$shortcut" ] || fail "no Start-menu shortcut"
-run reg query "$uninstall_key" /v DisplayName | grep -q Korvane || fail "not in the programs list"
-run reg query "$uninstall_key" /v UninstallString | grep -qi 'uninstall.exe' || fail "no UninstallString"
+[ -f "$installer_shortcut" ] || fail "no Start-menu shortcut"
+run reg query "$installer_uninstall_key" /v DisplayName | grep -q Korvane || fail "not in the programs list"
+run reg query "$installer_uninstall_key" /v UninstallString | grep -qi 'uninstall.exe' || fail "no UninstallString"
 check_signed "$program_dir/korvane.exe" "$root"
 check_signed "$program_dir/uninstall.exe" "$root"
 
@@ -50,8 +47,8 @@ echo "uninstalling silently"
 run "C:\\Program Files\\Korvane\\uninstall.exe" /S
 # The uninstaller runs from a copy of itself in the temporary folder.
 wait_for '[ ! -e "$program_dir" ]'
-[ ! -e "$shortcut" ] || fail "shortcut left behind"
-if run reg query "$uninstall_key" >/dev/null 2>&1; then fail "programs-list entry left behind"; fi
+[ ! -e "$installer_shortcut" ] || fail "shortcut left behind"
+if run reg query "$installer_uninstall_key" >/dev/null 2>&1; then fail "programs-list entry left behind"; fi
 check_no_folder_verb
 check_users_drive_kept
 echo "PASS"
