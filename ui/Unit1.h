@@ -25,12 +25,13 @@ namespace korvane::ui {
 inline constexpr wchar_t kApplicationTitle[] = L"Korvane v 2.0 Vista";
 
 // What the main window takes from the system. Left empty, each is the real
-// one: the mask of the letters taken (logical drives and remembered network
-// drives), an elevated run of this program owned by the window the user
-// works in, and whether that run is the user's own full token, so that it
-// makes the drive for the user's programs run as administrator too
-// (ElevatesToOwnFullToken; the tests' stand-in for a split token, which Wine
-// never has), and the deletion of a drive's log-on task.
+// one: the mask of the letters taken at the start (logical drives and
+// remembered network drives; after a change the drives are asked again), an
+// elevated run of this program owned by the window the user works in, and
+// whether that run is the user's own full token in a session a log-on task
+// reaches, so that it makes the drive for the user's programs run as
+// administrator too (ElevatesToOwnFullToken; the tests' stand-in for a split
+// token, which Wine never has), and the deletion of a drive's log-on task.
 struct MainWindowServices {
     std::function<std::uint32_t()> driveMask;
     Elevator elevate;
