@@ -276,7 +276,7 @@ TEST_F(PlantedDlls, ElevatedEntryPointLoadsNoPlantedDll) {
                               REG_SZ, command.c_str(),
                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
-    Start(L"korvane.exe", L"/delete-startup-entry " + letter);
+    Start(L"korvane.exe", L"/delete-startup-entry " + letter + L" \"" + command + L"\"");
     EXPECT_EQ(ExitCode(), static_cast<DWORD>(kRequestDone));
     EXPECT_EQ(Markers(), std::vector<std::wstring>{});
     EXPECT_FALSE(RunValueExists(letter)) << "the request was not carried out";

@@ -164,5 +164,30 @@ TEST_F(DriveChangeTest, AListedDriveThatIsNotThereIsNoted) {
     EXPECT_EQ(lines[absent], L"  " + absent + base + std::wstring(kDriveAbsentNote));
 }
 
+// A line that maps nothing shows a letter as its third character all the
+// same; it neither hides that drive's own line nor removes it.
+TEST_F(DriveChangeTest, ALineThatMapsNothingNeverStandsForAnotherLinesDrive) {
+    const std::vector<std::wstring> free = RealFreeNames();
+    const std::wstring letter = free.back();
+    const std::wstring other = free[free.size() - 2];
+    const std::wstring real = L"subst " + letter + L": C:\\Real";
+    runKey_->PutString(other, L"subst " + letter + L":");  // cut as a line of the letter
+    runKey_->PutString(letter, real);
+    Start();
+    ASSERT_EQ(Form1->Memo1.LineCount(), 2) << "the drive's own line is not hidden";
+    const int nothing = LetterOfLine(Form1->Memo1.Line(0)) == letter &&
+                                Form1->Memo1.Line(0).find(L"Real") == std::wstring::npos
+                            ? 0
+                            : 1;
+    ASSERT_EQ(LetterOfLine(Form1->Memo1.Line(nothing)), letter);
+    RemoveLine(nothing);
+    const auto boxes = boxes_->Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"В этой строке нет имени диска: удалять нечего.");
+    EXPECT_EQ(RunKey::ReadString(letter), real) << "the real entry of the letter was removed";
+    EXPECT_EQ(RunKey::ReadString(other), L"subst " + letter + L":");
+    EXPECT_EQ(Form1->Memo1.LineCount(), 2);
+}
+
 }  // namespace
 }  // namespace korvane::ui::testing
