@@ -649,8 +649,8 @@ TEST(TaskRegistrationTest, ARegistrationThatWillNotStartTheTaskIsAFailure) {
         {"refused", E_ACCESSDENIED, false},
         {"a definition not taken", E_INVALIDARG, false},
     };
-    const auto definition = LogonTaskDefinition(SystemProgramPath(L"subst"),
-                                                MapCommand(L"K", L"C:\\Data"));
+    const auto definition =
+        LogonTaskDefinition(SystemProgramPath(L"subst"), MapCommand(L"K", L"C:\\Data"));
     ASSERT_TRUE(definition);
     for (const auto& c : cases) {
         for (const bool older : {false, true}) {

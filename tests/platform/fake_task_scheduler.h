@@ -26,9 +26,8 @@ inline constexpr CLSID kTaskSchedulerClassId = {
 class FakeTaskScheduler {
   public:
     explicit FakeTaskScheduler(HRESULT registration) : registration_(registration) {
-        registered_ = SUCCEEDED(CoRegisterClassObject(kTaskSchedulerClassId, &factory_,
-                                                      CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                                      &cookie_));
+        registered_ = SUCCEEDED(CoRegisterClassObject(
+            kTaskSchedulerClassId, &factory_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_));
         EXPECT_TRUE(registered_) << "the stand-in Task Scheduler could not be registered";
     }
     ~FakeTaskScheduler() {
@@ -130,9 +129,7 @@ class FakeTaskScheduler {
             return E_NOTIMPL;
         }
         // Keeps no access list, as Wine's: nothing to narrow.
-        HRESULT STDMETHODCALLTYPE GetSecurityDescriptor(LONG, BSTR*) override {
-            return E_NOTIMPL;
-        }
+        HRESULT STDMETHODCALLTYPE GetSecurityDescriptor(LONG, BSTR*) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE SetSecurityDescriptor(BSTR, LONG) override { return E_NOTIMPL; }
     };
 

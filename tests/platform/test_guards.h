@@ -285,8 +285,8 @@ inline bool StartupEntryMaps(const std::wstring& letter) {
         DWORD nameLength = static_cast<DWORD>(name.size());
         DWORD type = REG_NONE;
         DWORD size = 0;
-        LONG rc = RegEnumValueW(run.get(), index, name.data(), &nameLength, nullptr, &type,
-                                nullptr, &size);
+        LONG rc = RegEnumValueW(run.get(), index, name.data(), &nameLength, nullptr, &type, nullptr,
+                                &size);
         if (rc == ERROR_NO_MORE_ITEMS) {
             return false;
         }
@@ -300,8 +300,8 @@ inline bool StartupEntryMaps(const std::wstring& letter) {
         if (rc != ERROR_SUCCESS) {
             continue;
         }
-        const auto mapping = MappingOfRunEntry(
-            std::wstring(reinterpret_cast<const wchar_t*>(data.data())), system);
+        const auto mapping =
+            MappingOfRunEntry(std::wstring(reinterpret_cast<const wchar_t*>(data.data())), system);
         if (mapping && mapping->letter == UpperAscii(letter)) {
             return true;
         }
