@@ -656,11 +656,12 @@ TEST(TaskRegistrationTest, ARegistrationThatWillNotStartTheTaskIsAFailure) {
         for (const bool older : {false, true}) {
             SCOPED_TRACE(std::string(c.why) + (older ? ", over an older task" : ""));
             korvane::testing::FakeTaskScheduler scheduler(c.result);
+            ASSERT_TRUE(scheduler.Serves()) << "the machine's Task Scheduler would be used";
             if (older) {
                 scheduler.Add(L"K");
             }
             EXPECT_EQ(RegisterProgramTask(L"K", *definition), c.registered);
-            EXPECT_EQ(scheduler.Registrations(), 1) << "not the test's own Task Scheduler";
+            EXPECT_EQ(scheduler.Registrations(), 1);
             EXPECT_EQ(scheduler.Holds(L"K"), c.registered) << "the task left";
         }
     }

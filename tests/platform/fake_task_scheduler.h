@@ -38,6 +38,19 @@ class FakeTaskScheduler {
     FakeTaskScheduler(const FakeTaskScheduler&) = delete;
     FakeTaskScheduler& operator=(const FakeTaskScheduler&) = delete;
 
+    // Whether the program's creation of the Task Scheduler gets this one, as
+    // it must before anything is asked of it: else the machine's would be.
+    bool Serves() {
+        IUnknown* created = nullptr;
+        if (!registered_ ||
+            FAILED(CoCreateInstance(kTaskSchedulerClassId, nullptr, CLSCTX_INPROC_SERVER,
+                                    __uuidof(ITaskService), reinterpret_cast<void**>(&created)))) {
+            return false;
+        }
+        const bool own = created == static_cast<ITaskService*>(&service_);
+        created->Release();
+        return own;
+    }
     // A task an earlier registration left.
     void Add(const std::wstring& name) { tasks_.insert(name); }
     bool Holds(const std::wstring& name) const { return tasks_.count(name) != 0; }
