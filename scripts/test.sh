@@ -33,8 +33,18 @@ say "tests under Wine (throwaway prefix in build/windows/wineprefix, virtual dis
 export WINEPREFIX="$KORVANE_ROOT/build/windows/wineprefix"
 # A wineserver left from an earlier run may hold a display that is gone.
 [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
+# Every test program Wine ended silently with status 1 and the wrapper started
+# again is noted here (scripts/wine-run): the list of this run is shown below.
+restarts="$KORVANE_ROOT/build/windows/wine-restarts.log"
+rm -f "$restarts"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows "$@" || status=$?
 wineserver -k 2>/dev/null || true
+if [ -s "$restarts" ]; then
+  say "test programs started twice (Wine ended the first start with status 1 before any output)"
+  cat "$restarts"
+else
+  say "no test program was started twice"
+fi
 if [ "$status" -eq 0 ]; then say "all tests passed"; else say "tests failed"; fi
 exit "$status"

@@ -912,9 +912,12 @@ struct Heard {
     std::wstring value;
 };
 std::vector<Heard>* heard = nullptr;
+// Every event the hook was called with, whatever its object.
+int eventsHeard = 0;
 
 void CALLBACK Listen(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
                      DWORD) {
+    ++eventsHeard;
     if (!heard || object != OBJID_CLIENT) {
         return;
     }
@@ -926,6 +929,31 @@ void CALLBACK Listen(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG 
     }
     element.id = id.vt == VT_I4 ? id.lVal : CHILDID_SELF;
     heard->push_back({event, element.Role(), element.Name(), element.State(), element.Value()});
+}
+
+// Handles the events until all that Korvane's thread raised before now have
+// been heard. A message sent to its main window is answered only once that
+// thread is back in its message loop, done with what it was handling, and
+// each event it raised by then is already queued to this thread (the system
+// queues an out-of-context event as it is raised): the answer is the marker.
+// Waited for until two answers in a row bring no new event, so that what a
+// message Korvane posted itself raises is heard too. A check that something
+// was heard at most once then sees every repeat. False when not in time.
+bool HeardAllRaisedBefore(HWND main, std::chrono::milliseconds limit = 20s) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(limit.count());
+    int before = eventsHeard;
+    for (int quiet = 0; quiet < 2;) {
+        const ULONGLONG now = GetTickCount64();
+        DWORD_PTR answer = 0;
+        if (now >= end || !SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL,
+                                               static_cast<UINT>(end - now), &answer)) {
+            return false;
+        }
+        PumpUntil([] { return true; }, 0ms);  // what was queued before the answer
+        quiet = eventsHeard == before ? quiet + 1 : 0;
+        before = eventsHeard;
+    }
+    return true;
 }
 
 int HeardCount(const std::vector<Heard>& events, DWORD event, const std::wstring& name,
@@ -1020,7 +1048,7 @@ TEST_F(ScreenReaderTest, EventsTellATickAMappingAndARemovalAsTheUserMakesThem) {
     ClickAt(Middle(Child(MainClient(), 9).Location()));
     EXPECT_TRUE(PumpUntil([&] { return !RunValue(letter) && WidthIs(270); }, 60s));
     EXPECT_TRUE(PumpUntil([&] { return !DriveExists(letter); }));
-    PumpUntil([] { return false; }, 500ms);  // the last events
+    ASSERT_TRUE(HeardAllRaisedBefore(korvane_.Main())) << "the last events";
 
     const auto has = [](long state) {
         return [state](const Heard& h) { return (h.state & state) == state; };
@@ -1186,7 +1214,7 @@ TEST_F(ScreenReaderTest, TheLetterBoxFollowsTheCaretInTheListOfDrives) {
         ASSERT_TRUE(PumpUntil([&] { return letterBox.Value() == L"    " + step.name; }))
             << Utf8(letterBox.Value());
         EXPECT_TRUE(listing.State() & STATE_SYSTEM_FOCUSED);
-        PumpUntil([] { return false; }, 300ms);  // the step's last events
+        ASSERT_TRUE(HeardAllRaisedBefore(korvane.Main())) << "the step's last events";
         // The system's edit tells its new value itself, the program never a
         // second time.
         ExpectFromTheSystemAtMostOnce(

@@ -13,6 +13,7 @@
 #include "ui/Unit3.h"
 #include "ui/framework/dpi.h"
 #include "ui/resource_ids.h"
+#include "settle.h"
 #include "ui_test_support.h"
 
 namespace korvane::ui::testing {
@@ -245,7 +246,8 @@ TEST_F(LayoutTest, FolderAndAboutWindowsOpenLaidOutForTheDisplay) {
     ShowMainForm();
     Form2->Show();
     Form3->Show();
-    PumpUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(ShownAndSettled(Form2->Handle()));
+    ASSERT_TRUE(ShownAndSettled(Form3->Handle()));
     const int dpi = DisplayDpi();
     // The folder window is designed by its outer size, the about window by its client area.
     EXPECT_EQ(Form2->Width(), AtDpi(341, dpi));
@@ -311,7 +313,8 @@ TEST_F(LayoutTest, RoundTripEndsWhereItStarted) {
     Form1->ReactiveLabel1Click();
     Form2->Show();
     Form3->Show();
-    PumpUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(ShownAndSettled(Form2->Handle()));
+    ASSERT_TRUE(ShownAndSettled(Form3->Handle()));
     const std::vector<std::pair<TForm*, std::vector<Designed>>> windows = {
         {Form1, MainWindowDesign()}, {Form2, FolderWindowDesign()}, {Form3, AboutWindowDesign()}};
     for (const auto& [form, design] : windows) {
@@ -329,7 +332,8 @@ TEST_F(LayoutTest, FolderAndAboutWindowsFollowTheDpiOfTheirMonitor) {
     ShowMainForm();
     Form2->Show();
     Form3->Show();
-    PumpUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(ShownAndSettled(Form2->Handle()));
+    ASSERT_TRUE(ShownAndSettled(Form3->Handle()));
     for (int dpi : DpiTour()) {
         SCOPED_TRACE(std::to_string(dpi) + " DPI");
         MoveToDpi(Form2->Handle(), dpi);
@@ -443,7 +447,7 @@ TEST_F(LayoutTest, HeaderBandShowsTheGlyphDrawnForTheDpi) {
     ShowMainForm();
     Form3->Show();
     MoveToDpi(Form3->Handle(), 144);
-    PumpUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(ShownAndSettled(Form3->Handle()));
     const Picture shown = Picture::Shown(Form3->Handle());
     const COLORREF background = GetSysColor(COLOR_WINDOW);
 
@@ -476,7 +480,7 @@ TEST_F(LayoutTest, BrowseButtonShowsTheFolderDrawnForTheDpi) {
     ShowMainForm();
     Form2->Show();
     MoveToDpi(Form2->Handle(), 144);
-    PumpUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(ShownAndSettled(Form2->Handle()));
     const Picture shown = Picture::Shown(Form2->BitBtn1.Handle());
 
     const Glyph glyph = LoadGlyphForDpi(IDB_FOLDER16, 144);

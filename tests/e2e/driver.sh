@@ -6,12 +6,17 @@
 
 probe() { "$emulator" "$probe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {  # a condition, polled for at most about a minute
-  for _ in $(seq 1 300); do
+# Whether a condition came to hold, polled every 0.2 s at most `tries` times
+# (300: about a minute).
+came_to_hold() {  # condition [tries]
+  for _ in $(seq 1 "${2:-300}"); do
     if eval "$1"; then return 0; fi
     sleep 0.2
   done
-  fail "timed out waiting for: $1"
+  return 1
+}
+wait_for() {  # a condition, polled for at most about a minute
+  came_to_hold "$1" || fail "timed out waiting for: $1"
 }
 korvane_pid=""
 start_korvane() {
@@ -23,12 +28,8 @@ start_korvane() {
 stop_korvane() {
   [ -n "$korvane_pid" ] || return 0
   "$emulator" cmd /c taskkill /f /im korvane.exe </dev/null >/dev/null 2>&1 || true
-  # Bounded: a Wine process that does not end is killed, not waited for.
-  for _ in $(seq 1 300); do
-    kill -0 "$korvane_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$korvane_pid" 2>/dev/null || true
+  # Bounded: a Wine process that has not ended in 30 s is killed, not waited for.
+  came_to_hold '! kill -0 "$korvane_pid" 2>/dev/null' 150 || kill -9 "$korvane_pid" 2>/dev/null || true
   wait "$korvane_pid" 2>/dev/null || true
   korvane_pid=""
 }

@@ -1,8 +1,9 @@
 // The elevated side of a start-up change, run as the real program: the forms
 // it carries out, the ones it refuses, and the arguments that reach it intact.
-// Each test works on drive letters it owns (free, with no entry or log-on
-// task of anyone's), so it runs beside a user's own entries, tasks and
-// drives; only the one that locks the whole key needs it to the tests alone.
+// Each test works on drive letters it owns (free, with no entry, mapping or
+// log-on task of anyone's), beside the entries, tasks and drives already
+// there; as what a killed run leaves would start at every log-on, the tests
+// that write entries or register tasks run only in the throwaway prefix.
 #include "platform/elevation.h"
 
 #include <windows.h>
@@ -34,6 +35,7 @@
 #include "test_guards.h"
 #include "tests/core/startup_request_forms.h"
 #include "tests/platform/built_files.h"
+#include "tests/platform/fake_task_scheduler.h"
 
 using namespace korvane;
 
@@ -153,6 +155,9 @@ void PlantEntryAndTask(const std::wstring& letter, const std::wstring& folder) {
 class ElevatedRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (!korvane::testing::InThrowawayEnvironment()) {
+            GTEST_SKIP() << korvane::testing::kWritesTheMachinesStartup;
+        }
         if (first_.empty() || second_.empty()) {
             GTEST_SKIP() << (first_.empty() ? first_ : second_).WhyNone();
         }
@@ -668,13 +673,39 @@ TEST(TaskFolderSecurityTest, OnlyAdministratorsAndSystemMayChangeTheFolder) {
 }
 
 // A registration reported as made, but whose task some trigger will not
-// start, or whose principal may not log on as a batch job, is a failure.
+// start, or whose principal may not log on as a batch job, is a failure, and
+// so is one refused: each leaves no task of the drive, not even the one an
+// older definition left, which would bring an old folder back at log-on. The
+// Task Scheduler is the test's own, answering with each result in turn.
 TEST(TaskRegistrationTest, ARegistrationThatWillNotStartTheTaskIsAFailure) {
-    EXPECT_TRUE(RegisteredToStart(S_OK));
-    EXPECT_FALSE(RegisteredToStart(static_cast<HRESULT>(0x0004131B)));  // some triggers failed
-    EXPECT_FALSE(RegisteredToStart(static_cast<HRESULT>(0x0004131C)));  // batch logon problem
-    EXPECT_FALSE(RegisteredToStart(E_ACCESSDENIED));
-    EXPECT_FALSE(RegisteredToStart(E_INVALIDARG));
+    const struct {
+        const char* why;
+        HRESULT result;
+        bool registered;
+    } cases[] = {
+        {"registered", S_OK, true},
+        {"registered, some triggers failed", static_cast<HRESULT>(0x0004131B), false},
+        {"registered, the principal may not log on as a batch job",
+         static_cast<HRESULT>(0x0004131C), false},
+        {"refused", E_ACCESSDENIED, false},
+        {"a definition not taken", E_INVALIDARG, false},
+    };
+    const auto definition =
+        LogonTaskDefinition(SystemProgramPath(L"subst"), MapCommand(L"K", L"C:\\Data"));
+    ASSERT_TRUE(definition);
+    for (const auto& c : cases) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(c.why) + (older ? ", over an older task" : ""));
+            korvane::testing::FakeTaskScheduler scheduler(c.result);
+            ASSERT_TRUE(scheduler.Serves()) << "the machine's Task Scheduler would be used";
+            if (older) {
+                scheduler.Add(L"K");
+            }
+            EXPECT_EQ(RegisterProgramTask(L"K", *definition), c.registered);
+            EXPECT_EQ(scheduler.Registrations(), 1);
+            EXPECT_EQ(scheduler.Holds(L"K"), c.registered) << "the task left";
+        }
+    }
 }
 
 // A full token (every process's under Wine, an elevated one's on Windows):

@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "core/drive_names.h"
+#include "core/run_entry.h"
 #include "core/startup_store.h"
 #include "platform/drives.h"
 #include "platform/handles.h"
+#include "platform/process.h"
 #include "platform/task_scheduler.h"
+#include "tests/platform/saved_run_key.h"
 
 namespace korvane::testing {
 
@@ -267,8 +270,55 @@ inline bool StartupValueExists(std::wstring_view keyPath, const std::wstring& na
                         nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-// A drive letter the test owns: taken by no drive and remembered by no
-// profile, with no start-up entry, no Startup apps' mark and no log-on task
+// Whether any start-up entry, whatever its name, maps the drive of that
+// letter at log-on: a value written by hand may name another letter, or none.
+inline bool StartupEntryMaps(const std::wstring& letter) {
+    unique_hkey run;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(RunKeyPath).c_str(), 0, KEY_QUERY_VALUE,
+                      run.put()) != ERROR_SUCCESS) {
+        return false;
+    }
+    const std::wstring system = SystemFolderPath();
+    std::vector<wchar_t> name(16384);
+    std::vector<BYTE> data;
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD type = REG_NONE;
+        DWORD size = 0;
+        LONG rc = RegEnumValueW(run.get(), index, name.data(), &nameLength, nullptr, &type, nullptr,
+                                &size);
+        if (rc == ERROR_NO_MORE_ITEMS) {
+            return false;
+        }
+        if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+            continue;
+        }
+        data.assign(size + sizeof(wchar_t), 0);
+        nameLength = static_cast<DWORD>(name.size());
+        rc = RegEnumValueW(run.get(), index, name.data(), &nameLength, nullptr, &type, data.data(),
+                           &size);
+        if (rc != ERROR_SUCCESS) {
+            continue;
+        }
+        const auto mapping =
+            MappingOfRunEntry(std::wstring(reinterpret_cast<const wchar_t*>(data.data())), system);
+        if (mapping && mapping->letter == UpperAscii(letter)) {
+            return true;
+        }
+    }
+}
+
+// Why a test that writes the machine's start-up entries or registers log-on
+// tasks (which run elevated for every administrator) is skipped outside the
+// throwaway prefix: a run killed midway would leave them on the machine.
+inline constexpr char kWritesTheMachinesStartup[] =
+    "writes start-up entries and log-on tasks that a killed run would leave behind: runs only in "
+    "the build tree's throwaway Wine prefix (KORVANE_THROWAWAY_PREFIX=1)";
+
+// A drive letter the test owns, to write an entry and a log-on task for: only
+// in a throwaway environment, and there a letter taken by no drive and
+// remembered by no profile, with no start-up entry of that name or mapping
+// it under any other, no Startup apps' mark and no log-on task
 // \Korvane\<letter> of anyone's, and none of `besides`. When it goes,
 // whatever the test left for it goes: the entry, the mark, the task, and the
 // drives standing for a folder in ownFolder. Empty when no letter is so free.
@@ -276,11 +326,18 @@ class OwnedLetter {
   public:
     explicit OwnedLetter(std::wstring ownFolder = L"", const std::wstring& besides = L"")
         : ownFolder_(std::move(ownFolder)) {
+        if (!InThrowawayEnvironment()) {
+            return;
+        }
         for (auto name = DriveNameTable.rbegin(); name != DriveNameTable.rend(); ++name) {
             const std::wstring candidate(*name);
             if (besides.find(candidate) != std::wstring::npos || LetterTaken(candidate[0]) ||
                 StartupValueExists(RunKeyPath, candidate) ||
                 StartupValueExists(StartupApprovedKeyPath, candidate)) {
+                continue;
+            }
+            if (StartupEntryMaps(candidate)) {
+                passedOver_ += candidate + L" ";  // someone's entry maps it: left alone
                 continue;
             }
             if (ProgramTaskExists(candidate)) {
@@ -314,8 +371,11 @@ class OwnedLetter {
     bool empty() const { return letter_.empty(); }
     // Why there is none, for the skip.
     std::string WhyNone() const {
+        if (!InThrowawayEnvironment()) {
+            return kWritesTheMachinesStartup;
+        }
         return "no free letter without a drive, an entry or a log-on task of the user's (tasks "
-               "of " +
+               "or entries mapping " +
                ::testing::PrintToString(passedOver_) + " left alone)";
     }
 

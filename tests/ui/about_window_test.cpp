@@ -16,6 +16,7 @@
 #include "ui/Unit3.h"
 #include "ui/about_values.h"
 #include "ui/resource_ids.h"
+#include "settle.h"
 #include "ui_test_support.h"
 
 namespace korvane::ui::testing {
@@ -88,7 +89,7 @@ class AboutWindowTest : public ApplicationTest {
         ClickAboutLabel();
         ASSERT_TRUE(PumpUntil([] { return Form3->Visible() && OkHasFocus(); }))
             << "the about window is shown and active";
-        PumpUntil([] { return false; }, 50ms);  // its first paint
+        ASSERT_TRUE(ShownAndSettled(Form3->Handle())) << "its first paint";
     }
     static void Click(const TControl& control) { ClickAt(control); }
 };
@@ -254,7 +255,7 @@ TEST_F(AboutWindowTest, ShownAgainItIsUnchangedAndWhereItWasLeft) {
     SetWindowPos(Form3->Handle(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     // " !" again while it is open: it stays where the user put it.
     ClickAboutLabel();
-    PumpUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(Settled());
     EXPECT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Left(), 40);
     EXPECT_EQ(Form3->Top(), 30);

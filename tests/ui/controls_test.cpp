@@ -362,16 +362,7 @@ class CheckListTest : public ControlsTest {
     // system's input; returns once the program has taken it and handled all
     // it brought.
     void ClickWithInput(POINT at) const {
-        ClientToScreen(list_->Handle(), &at);
-        SetCursorPos(at.x, at.y);
-        INPUT input[2] = {};
-        input[0].type = input[1].type = INPUT_MOUSE;
-        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        InputTaken taken;
-        SendInput(2, input, sizeof(INPUT));
-        EXPECT_TRUE(taken.SettledAfter(0, 2))
-            << "the program took " << taken.Buttons() << " of the click's 2 button messages";
+        ::korvane::ui::testing::ClickWithInput(list_->Handle(), at);
     }
 
     std::unique_ptr<TCheckListBox> list_;

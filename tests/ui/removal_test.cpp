@@ -144,12 +144,9 @@ TEST_F(RemovalTest, WithTheCaretOnNoLineTheButtonOnlyWarns) {
     EXPECT_EQ(ListItems(Form1->ListBox1), installed);
     EXPECT_EQ(ListItems(Form1->CheckListBox1), free);
     EXPECT_EQ(Form1->Edit1.Text(), L"");
-    application_.reset();
 
     // Right after the listing nothing is picked.
-    application_ = std::make_unique<TApplication>();
-    Application->Initialize();
-    Application->SetTitle(kApplicationTitle);
+    RestartApplication();
     runKey_->PutString(name, command);
     Start((1u << 2) | (1u << 3));
     ASSERT_EQ(Form1->Memo1.LineCount(), 1);
@@ -250,13 +247,10 @@ TEST_F(RemovalTest, WhatChangedSinceTheListingIsLeftAndTheLineBroughtUpToDate) {
     EXPECT_EQ(Form1->Memo1.LineCount(), 0);
     EXPECT_NE(Form1->CheckListBox1.IndexOf(name), -1);
     EXPECT_TRUE(subst.Commands().empty());
-    application_.reset();
 
     // The entry as listed, but the drive now stands for another folder: the
     // entry goes, the drive stays, and the user is told.
-    application_ = std::make_unique<TApplication>();
-    Application->Initialize();
-    Application->SetTitle(kApplicationTitle);
+    RestartApplication();
     runKey_->PutString(name, command);
     const std::wstring drive = name + L":";
     ASSERT_TRUE(DefineDosDeviceW(0, drive.c_str(), theirs.c_str()));

@@ -86,6 +86,35 @@ bool Settled(std::chrono::milliseconds limit) {
     return true;
 }
 
+namespace {
+
+BOOL CALLBACK NoteUnpaintedChild(HWND child, LPARAM unpainted) {
+    if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(unpainted) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool PaintedWhole(HWND window) {
+    bool unpainted = !IsWindowVisible(window) || GetUpdateRect(window, nullptr, FALSE);
+    if (!unpainted) {
+        EnumChildWindows(window, NoteUnpaintedChild, reinterpret_cast<LPARAM>(&unpainted));
+    }
+    return !unpainted;
+}
+
+}  // namespace
+
+bool ShownAndSettled(HWND window, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    if (!PumpUntil([window] { return PaintedWhole(window); }, limit)) {
+        return false;
+    }
+    return Settled(std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now()));
+}
+
 // One hook for the thread, however many counters are nested: it counts for each.
 InputTaken::InputTaken() : outer_(innermost) {
     if (!outer_) {

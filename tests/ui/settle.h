@@ -21,6 +21,12 @@ using namespace std::chrono_literals;
 // settled by the limit.
 bool Settled(std::chrono::milliseconds limit = 5s);
 
+// Handles the application's messages until the window is shown with nothing
+// of it or of its shown children left to paint, then until the thread has
+// settled (what showing brought about: activation, focus). False when that
+// has not come by the limit.
+bool ShownAndSettled(HWND window, std::chrono::milliseconds limit = 5s);
+
 // Counts the key and button messages the test's thread takes from its queue
 // while it lives, whichever loop takes them (the application's, a box's, a
 // menu's). Input sent through the system reaches the queue only a moment

@@ -421,12 +421,8 @@ void ApplicationTest::CreateForms(std::uint32_t driveMask) {
 
 void ApplicationTest::ShowMainForm() {
     Application->MainForm()->Show();
-    // The first paint, then what showing brought about (activation, focus).
-    const HWND form = Application->MainForm()->Handle();
-    EXPECT_TRUE(PumpUntil(
-        [form] { return IsWindowVisible(form) && !GetUpdateRect(form, nullptr, FALSE); }, 5s))
-        << "the main window was not shown and painted";
-    EXPECT_TRUE(Settled()) << "the main window did not settle after it was shown";
+    EXPECT_TRUE(ShownAndSettled(Application->MainForm()->Handle()))
+        << "the main window was not shown, painted and settled";
 }
 
 namespace {
@@ -516,12 +512,13 @@ void ClickWithInput(HWND window, POINT point, int presses) {
     ClientToScreen(window, &point);
     // The presses reach the queue a moment after SendInput returns: an empty
     // queue right after it says nothing. Wait to see them taken, then for
-    // what they brought about; a click that lands on no window of this
-    // thread (a disabled control's, say) is waited for until the limit.
+    // what they brought about.
     InputTaken taken;
     SendClicksAt(point, presses);
     lastInputPress = GetTickCount64();
-    taken.SettledAfter(0, 2 * presses, 2s);
+    EXPECT_TRUE(taken.SettledAfter(0, 2 * presses))
+        << "the program took " << taken.Buttons() << " of the " << 2 * presses
+        << " button messages of the click";
 }
 
 void WaitOutDoubleClickTime() {

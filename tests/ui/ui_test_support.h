@@ -222,7 +222,8 @@ void ClickAt(const TControl& control);
 POINT ClientCentre(HWND window);
 // Presses and releases the left button at a client point of a window through
 // the system's input, as a mouse does, presses times in a row at once (two:
-// a double-click); returns once the application has handled them.
+// a double-click); returns once the application has taken them and handled
+// all they brought about. Presses this thread never takes fail the test.
 void ClickWithInput(HWND window, POINT point, int presses = 1);
 void ClickWithInput(const TControl& control, int presses = 1);
 // Moves the pointer to a point of the screen and clicks there through the
