@@ -64,9 +64,20 @@ std::wstring RemovalPendingMessage(const std::wstring& letter) {
            L"записано сейчас.";
 }
 
+// A count in decimal digits, without the C library's formatting, which
+// would weigh more than the rest of this window.
+std::wstring Decimal(int count) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + count % 10));
+        count /= 10;
+    } while (count > 0);
+    return digits;
+}
+
 std::wstring UnreadableEntriesMessage(int count) {
     return L"Записей в списке автозагрузки, которые нельзя прочитать как текст: " +
-           std::to_wstring(count) +
+           Decimal(count) +
            L". Они не показаны, а буквы, которыми они названы, не предлагаются для новых "
            L"дисков.";
 }

@@ -102,6 +102,42 @@ class FakeTaskScheduler {
         }
     };
 
+    // The task a registration hands back: like Wine's, it keeps no access
+    // list, and answers nothing else either.
+    class RegisteredTask : public Dispatch<IRegisteredTask> {
+      public:
+        using Dispatch::Dispatch;
+        HRESULT STDMETHODCALLTYPE get_Name(BSTR*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE get_Path(BSTR*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE get_State(TASK_STATE*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE get_Enabled(VARIANT_BOOL*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE put_Enabled(VARIANT_BOOL) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE Run(VARIANT, IRunningTask**) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE RunEx(VARIANT, LONG, LONG, BSTR, IRunningTask**) override {
+            return E_NOTIMPL;
+        }
+        HRESULT STDMETHODCALLTYPE GetInstances(LONG, IRunningTaskCollection**) override {
+            return E_NOTIMPL;
+        }
+        HRESULT STDMETHODCALLTYPE get_LastRunTime(DATE*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE get_LastTaskResult(LONG*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE get_NumberOfMissedRuns(LONG*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE get_NextRunTime(DATE*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE get_Definition(ITaskDefinition**) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE get_Xml(BSTR*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE GetSecurityDescriptor(LONG, BSTR*) override {
+            return E_NOTIMPL;
+        }
+        HRESULT STDMETHODCALLTYPE SetSecurityDescriptor(BSTR, LONG) override {
+            return E_NOTIMPL;
+        }
+        HRESULT STDMETHODCALLTYPE Stop(LONG) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE GetRunTimes(const LPSYSTEMTIME, const LPSYSTEMTIME, DWORD*,
+                                              LPSYSTEMTIME*) override {
+            return E_NOTIMPL;
+        }
+    };
+
     class Folder : public Dispatch<ITaskFolder> {
       public:
         using Dispatch::Dispatch;
@@ -133,6 +169,8 @@ class FakeTaskScheduler {
             ++owner_.registrations_;
             if (SUCCEEDED(owner_.registration_)) {
                 owner_.tasks_.insert(name);
+                *task = &owner_.registered_;
+                owner_.registered_.AddRef();
             }
             return owner_.registration_;
         }
@@ -191,6 +229,7 @@ class FakeTaskScheduler {
     HRESULT registration_;
     std::set<std::wstring> tasks_;
     int registrations_ = 0;
+    RegisteredTask registered_{*this};
     Folder folder_{*this};
     Service service_{*this};
     Factory factory_{*this};
