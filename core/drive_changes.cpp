@@ -12,13 +12,7 @@ bool LetterFree(std::wstring_view letter, const LetterUse& use) {
 }
 
 std::vector<std::wstring> FreeNames(const LetterUse& use) {
-    std::vector<std::wstring> names;
-    for (const std::wstring_view name : DriveNameTable) {
-        if (LetterFree(name, use)) {
-            names.emplace_back(name);
-        }
-    }
-    return names;
+    return FreeNames(InstalledLetters(use.drives | use.entries | use.listed));
 }
 
 MakeResult MakeDrive(DriveSystem& drives, const std::wstring& letter, const std::wstring& folder) {

@@ -42,18 +42,24 @@ bool LetterInMask(std::uint32_t mask, std::wstring_view letter) {
            ((mask >> (letter[0] - L'A')) & 1u) != 0;
 }
 
+std::uint32_t MaskOfLetter(std::wstring_view name) {
+    if (name.size() != 1) {
+        return 0;
+    }
+    const wchar_t letter = name[0];
+    if (letter >= L'A' && letter <= L'Z') {
+        return std::uint32_t{1} << (letter - L'A');
+    }
+    if (letter >= L'a' && letter <= L'z') {
+        return std::uint32_t{1} << (letter - L'a');
+    }
+    return 0;
+}
+
 std::uint32_t MaskOfDriveLetters(const std::vector<std::wstring>& names) {
     std::uint32_t mask = 0;
     for (const std::wstring& name : names) {
-        if (name.size() != 1) {
-            continue;
-        }
-        const wchar_t letter = name[0];
-        if (letter >= L'A' && letter <= L'Z') {
-            mask |= std::uint32_t{1} << (letter - L'A');
-        } else if (letter >= L'a' && letter <= L'z') {
-            mask |= std::uint32_t{1} << (letter - L'a');
-        }
+        mask |= MaskOfLetter(name);
     }
     return mask;
 }

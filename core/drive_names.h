@@ -30,6 +30,10 @@ std::vector<std::wstring> FreeNames(const std::vector<std::wstring>& installed);
 // any other text.
 bool LetterInMask(std::uint32_t mask, std::wstring_view letter);
 
+// The bit of a name that is one Latin letter, in either case; 0 for any
+// other text.
+std::uint32_t MaskOfLetter(std::wstring_view name);
+
 // The drive mask of the names that are one Latin letter, in either case (the
 // subkeys of the remembered network drives, one per letter); any other name
 // adds nothing.

@@ -41,8 +41,10 @@ ChangeOutcome StartupChanges::Record(const std::wstring& letter, const std::wstr
             throw;
         }
     }
-    return Elevated(SetEntryArguments(letter, command, ForAdministrators()),
-                    [&] { return store_.ReadStartupEntry(letter) == command; });
+    return Elevated(SetEntryArguments(letter, command, ForAdministrators()), [&] {
+        const auto written = store_.ReadEntryText(letter);
+        return written && written->text == command;
+    });
 }
 
 ChangeOutcome StartupChanges::Remove(const RecordedMapping& mapping) {

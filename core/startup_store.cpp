@@ -1,5 +1,6 @@
 #include "core/startup_store.h"
 
+#include <array>
 #include <vector>
 
 #include "core/drive_names.h"
@@ -101,16 +102,6 @@ void StartupStore::DeleteStartupEntry(const std::wstring& valueName) {
     }
 }
 
-std::optional<std::wstring> StartupStore::ReadStartupEntry(const std::wstring& valueName) {
-    KeyScope scope(registry_);
-    registry_.SetRootKey(RootKey::LocalMachine);
-    if (!registry_.OpenKey(RunKeyPath, false, KeyAccess::Read) ||
-        !registry_.ValueExists(valueName)) {
-        return std::nullopt;
-    }
-    return registry_.ReadString(valueName);
-}
-
 std::optional<RegistryText> StartupStore::ReadEntryText(const std::wstring& valueName) {
     KeyScope scope(registry_);
     registry_.SetRootKey(RootKey::LocalMachine);
@@ -130,13 +121,12 @@ StartupEntries StartupStore::ReadEntries() {
         // Reading needs no more than read access, so users who may not change
         // the key still see their drives.
         registry_.OpenKey(RunKeyPath, false, KeyAccess::Read);
-        std::vector<std::wstring> named;
         for (const std::wstring& name : registry_.GetValueNames()) {
             // A drive name in either case: the registry knows "g" and "G" as one value.
             if (!IsDriveName(UpperAscii(name))) {
                 continue;
             }
-            named.push_back(name);
+            entries.namedMask |= MaskOfLetter(name);
             // Each value alone: one that is not text is passed over, and the
             // letter it is named by stays taken.
             const auto data = registry_.ReadText(name);
@@ -153,7 +143,7 @@ StartupEntries StartupStore::ReadEntries() {
                 // For the program's own entries ("subst L: P", P quoted when it
                 // holds a space) this is the line cut from the data, byte for byte.
                 mapping.line = L"  " + mapped->letter + L"  <=> " + mapped->folder;
-                entries.mappedMask |= MaskOfDriveLetters({mapped->letter});
+                entries.mappedMask |= MaskOfLetter(mapped->letter);
                 mappings.push_back(std::move(mapping));
             } else if (data->text.find(L"subst") != std::wstring::npos) {
                 // Maps nothing: listed as it is cut, but it names no drive.
@@ -161,33 +151,21 @@ StartupEntries StartupStore::ReadEntries() {
                 unmapped.push_back(std::move(mapping));
             }
         }
-        entries.namedMask = MaskOfDriveLetters(named);
     }
     // One line per drive: Windows runs every entry, and the first subst to
     // take the letter wins, but the one named by the letter is what a removal
     // of that drive must find first. The others come up once it is gone.
-    const auto preferred = [&](const RecordedMapping& mapping) {
-        const RecordedMapping* chosen = nullptr;
-        for (const RecordedMapping& other : mappings) {
-            if (other.letter != mapping.letter) {
-                continue;
-            }
-            if (UpperAscii(other.valueName) == other.letter) {
-                return &other == &mapping;
-            }
-            if (!chosen) {
-                chosen = &other;
-            }
-        }
-        return chosen == &mapping;
-    };
-    std::vector<bool> chosen;
+    std::array<const RecordedMapping*, 26> chosen{};
     for (const RecordedMapping& mapping : mappings) {
-        chosen.push_back(preferred(mapping));
+        const RecordedMapping*& first = chosen[mapping.letter[0] - L'A'];
+        if (!first || (UpperAscii(first->valueName) != first->letter &&
+                       UpperAscii(mapping.valueName) == mapping.letter)) {
+            first = &mapping;
+        }
     }
-    for (std::size_t index = 0; index < mappings.size(); ++index) {
-        if (chosen[index]) {
-            entries.listed.push_back(std::move(mappings[index]));
+    for (RecordedMapping& mapping : mappings) {
+        if (chosen[mapping.letter[0] - L'A'] == &mapping) {
+            entries.listed.push_back(std::move(mapping));
         }
     }
     for (RecordedMapping& mapping : unmapped) {

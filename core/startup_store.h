@@ -44,12 +44,6 @@ class RegistryError : public Error {
     static RegistryError FailedToDelete(const std::wstring& name, bool denied = false) {
         return RegistryError(L"Failed to delete data for '" + name + L"'", denied);
     }
-    static RegistryError FailedToGet(const std::wstring& name) {
-        return RegistryError(L"Failed to get data for '" + name + L"'");
-    }
-    static RegistryError InvalidType(const std::wstring& name) {
-        return RegistryError(L"Invalid data type for '" + name + L"'");
-    }
 
   private:
     bool denied_;
@@ -83,9 +77,6 @@ class RegistryAccessor {
     virtual bool DeleteValue(const std::wstring& name) = 0;
     // Empty when no key is open.
     virtual std::vector<std::wstring> GetValueNames() = 0;
-    // REG_SZ or REG_EXPAND_SZ (unexpanded) data cut at its first zero; "" for a
-    // value of size 0 or one that cannot be queried; throws RegistryError.
-    virtual std::wstring ReadString(const std::wstring& name) = 0;
     // The value's text, cut at its first zero; "" for a value of size 0,
     // whatever its type. Nothing for a missing value, one of another type or
     // one that cannot be read: never throws.
@@ -104,7 +95,7 @@ class RegistryAccessor {
 struct EntryReader {
     std::wstring systemFolder;
     // Expands environment variables; none given reads the text as it is.
-    std::function<std::wstring(const std::wstring&)> expand;
+    std::wstring (*expand)(const std::wstring& text) = nullptr;
 
     std::optional<RunEntryMapping> MappingOf(const RegistryText& data) const;
 };
@@ -153,11 +144,6 @@ class StartupStore {
     // entry that exists but cannot be deleted raises "Failed to delete data
     // for 'L'", marked denied when the key refused for want of rights.
     void DeleteStartupEntry(const std::wstring& valueName);
-
-    // The data recorded under the value name, read with read access alone;
-    // nothing when there is no such entry or the key cannot be read; throws
-    // RegistryError for a value that is not text.
-    std::optional<std::wstring> ReadStartupEntry(const std::wstring& valueName);
 
     // The value's text and type as stored; nothing when it is missing, not
     // text or the key cannot be read.

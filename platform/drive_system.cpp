@@ -11,12 +11,8 @@ constexpr std::chrono::seconds kSubstLimit{10};
 
 }  // namespace
 
-Win32DriveSystem::Win32DriveSystem(HandleWaiter wait, std::function<std::uint32_t()> takenMask)
-    : wait_(std::move(wait)), takenMask_(std::move(takenMask)) {
-    if (!takenMask_) {
-        takenMask_ = TakenDriveMask;
-    }
-}
+Win32DriveSystem::Win32DriveSystem(HandleWaiter wait, std::uint32_t (*takenMask)())
+    : wait_(std::move(wait)), takenMask_(takenMask) {}
 
 std::uint32_t Win32DriveSystem::TakenMask() {
     return takenMask_();

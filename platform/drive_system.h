@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/drive_changes.h"
+#include "platform/drives.h"
 #include "platform/process.h"
 
 namespace korvane {
@@ -13,9 +13,8 @@ namespace korvane {
 // system's subst run and waited for with the waiter given.
 class Win32DriveSystem : public DriveSystem {
   public:
-    // takenMask: the letters no new drive may take (TakenDriveMask when none
-    // is given).
-    explicit Win32DriveSystem(HandleWaiter wait, std::function<std::uint32_t()> takenMask = {});
+    // takenMask: the letters no new drive may take.
+    explicit Win32DriveSystem(HandleWaiter wait, std::uint32_t (*takenMask)() = TakenDriveMask);
 
     std::uint32_t TakenMask() override;
     bool StandsFor(const std::wstring& letter, const std::wstring& folder) override;
@@ -24,7 +23,7 @@ class Win32DriveSystem : public DriveSystem {
 
   private:
     HandleWaiter wait_;
-    std::function<std::uint32_t()> takenMask_;
+    std::uint32_t (*takenMask_)();
 };
 
 }  // namespace korvane

@@ -114,7 +114,7 @@ std::optional<Win32Registry::StoredValue> Win32Registry::Query(const std::wstrin
             continue;
         }
         if (rc != ERROR_SUCCESS) {
-            throw RegistryError::FailedToGet(name);
+            return std::nullopt;
         }
         buffer.resize(got);
         return StoredValue{type, std::move(buffer)};
@@ -138,27 +138,12 @@ std::wstring TextOf(const std::vector<BYTE>& bytes) {
 
 }  // namespace
 
-std::wstring Win32Registry::ReadString(const std::wstring& name) {
-    const auto value = Query(name);
-    if (!value || value->bytes.empty()) {
-        return {};
-    }
-    if (!IsTextType(value->type)) {
-        throw RegistryError::InvalidType(name);
-    }
-    return TextOf(value->bytes);
-}
-
 std::optional<RegistryText> Win32Registry::ReadText(const std::wstring& name) {
-    try {
-        const auto value = Query(name);
-        if (!value || (!value->bytes.empty() && !IsTextType(value->type))) {
-            return std::nullopt;
-        }
-        return RegistryText{TextOf(value->bytes), value->type == REG_EXPAND_SZ};
-    } catch (const RegistryError&) {
+    const auto value = Query(name);
+    if (!value || (!value->bytes.empty() && !IsTextType(value->type))) {
         return std::nullopt;
     }
+    return RegistryText{TextOf(value->bytes), value->type == REG_EXPAND_SZ};
 }
 
 std::wstring ExpandedEnvironmentText(const std::wstring& text) {

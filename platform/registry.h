@@ -14,7 +14,6 @@ class Win32Registry : public RegistryAccessor {
     bool ValueExists(const std::wstring& name) override;
     bool DeleteValue(const std::wstring& name) override;
     std::vector<std::wstring> GetValueNames() override;
-    std::wstring ReadString(const std::wstring& name) override;
     std::optional<RegistryText> ReadText(const std::wstring& name) override;
     std::optional<std::vector<std::uint8_t>> ReadBinary(const std::wstring& name) override;
     void CloseKey() override;
@@ -27,8 +26,7 @@ class Win32Registry : public RegistryAccessor {
         DWORD type;
         std::vector<BYTE> bytes;
     };
-    // The value's type and data; nothing when it is missing; throws when it
-    // cannot be read.
+    // The value's type and data; nothing when it is missing or cannot be read.
     std::optional<StoredValue> Query(const std::wstring& name);
 
     HKEY root_ = HKEY_CURRENT_USER;

@@ -76,8 +76,7 @@ std::wstring Decimal(int count) {
 }
 
 std::wstring UnreadableEntriesMessage(int count) {
-    return L"Записей в списке автозагрузки, которые нельзя прочитать как текст: " +
-           Decimal(count) +
+    return L"Записей в списке автозагрузки, которые нельзя прочитать как текст: " + Decimal(count) +
            L". Они не показаны, а буквы, которыми они названы, не предлагаются для новых "
            L"дисков.";
 }
@@ -284,7 +283,7 @@ void TForm1::FormCreate() {
     atStart_ = changes_->ReadListing();
     std::uint32_t listed = 0;
     for (const RecordedMapping& mapping : atStart_.listed) {
-        listed |= MaskOfDriveLetters({mapping.letter});
+        listed |= MaskOfLetter(mapping.letter);
     }
     CheckListBox1.AddItems(
         FreeNames(LetterUse{.drives = drives, .entries = atStart_.TakenMask(), .listed = listed}));
@@ -527,7 +526,7 @@ void TForm1::RefreshLists() {
     std::uint32_t listed = 0;
     for (const RecordedMapping& mapping : entries.listed) {
         AppendLine(mapping);
-        listed |= MaskOfDriveLetters({mapping.letter});
+        listed |= MaskOfLetter(mapping.letter);
     }
     // A name the folder window holds stays ticked, and the list as locked as it was.
     std::vector<std::wstring> ticked;
@@ -561,7 +560,7 @@ int TForm1::LineOfLetter(const std::wstring& letter) const {
 std::uint32_t TForm1::ListedMask() const {
     std::uint32_t mask = 0;
     for (const RecordedMapping& mapping : lines_) {
-        mask |= MaskOfDriveLetters({mapping.letter});
+        mask |= MaskOfLetter(mapping.letter);
     }
     return mask;
 }

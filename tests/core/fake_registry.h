@@ -90,16 +90,6 @@ class FakeRegistry : public RegistryAccessor {
         }
         return names;
     }
-    std::wstring ReadString(const std::wstring& name) override {
-        const Value* v = openAccess ? FindIn(*open, name) : nullptr;
-        if (!v) {
-            return {};
-        }
-        if (!v->isString && (!v->data.empty() || !v->bytes.empty())) {
-            throw RegistryError::InvalidType(name);
-        }
-        return v->isString ? v->data : std::wstring{};
-    }
     std::optional<RegistryText> ReadText(const std::wstring& name) override {
         const Value* v = openAccess ? FindIn(*open, name) : nullptr;
         if (!v || (!v->isString && (!v->data.empty() || !v->bytes.empty()))) {

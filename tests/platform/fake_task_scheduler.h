@@ -125,12 +125,8 @@ class FakeTaskScheduler {
         HRESULT STDMETHODCALLTYPE get_NextRunTime(DATE*) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE get_Definition(ITaskDefinition**) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE get_Xml(BSTR*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE GetSecurityDescriptor(LONG, BSTR*) override {
-            return E_NOTIMPL;
-        }
-        HRESULT STDMETHODCALLTYPE SetSecurityDescriptor(BSTR, LONG) override {
-            return E_NOTIMPL;
-        }
+        HRESULT STDMETHODCALLTYPE GetSecurityDescriptor(LONG, BSTR*) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE SetSecurityDescriptor(BSTR, LONG) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE Stop(LONG) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE GetRunTimes(const LPSYSTEMTIME, const LPSYSTEMTIME, DWORD*,
                                               LPSYSTEMTIME*) override {
@@ -169,8 +165,8 @@ class FakeTaskScheduler {
             ++owner_.registrations_;
             if (SUCCEEDED(owner_.registration_)) {
                 owner_.tasks_.insert(name);
-                *task = &owner_.registered_;
-                owner_.registered_.AddRef();
+                *task = &owner_.registeredTask_;
+                owner_.registeredTask_.AddRef();
             }
             return owner_.registration_;
         }
@@ -229,7 +225,7 @@ class FakeTaskScheduler {
     HRESULT registration_;
     std::set<std::wstring> tasks_;
     int registrations_ = 0;
-    RegisteredTask registered_{*this};
+    RegisteredTask registeredTask_{*this};
     Folder folder_{*this};
     Service service_{*this};
     Factory factory_{*this};

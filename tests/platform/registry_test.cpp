@@ -167,7 +167,7 @@ TEST_F(RunKeyTest, EveryValueIsReadAloneWhateverItsType) {
     EXPECT_EQ(registry.ReadText(L"E"), std::nullopt);
     EXPECT_EQ(registry.ReadText(L"S"), std::nullopt);
     EXPECT_EQ(registry.ReadText(L"D"), (RegistryText{L"subst D: C:\\d", false}));
-    EXPECT_THROW(registry.ReadString(L"N"), RegistryError);
+    EXPECT_EQ(registry.ReadText(L"N"), std::nullopt);
     registry.CloseKey();
     // The key was closed: a write goes through at once.
     EXPECT_NO_THROW(store.WriteStartupEntry(L"G", L"subst G: C:\\g"));
@@ -208,11 +208,11 @@ TEST_F(RunKeyTest, ReadsExpandStringsUnexpandedAndOddData) {
 
     registry.SetRootKey(RootKey::LocalMachine);
     ASSERT_TRUE(registry.OpenKey(RunKeyPath, false, KeyAccess::Read));
-    EXPECT_EQ(registry.ReadString(L"E"), expand);
-    EXPECT_EQ(registry.ReadString(L"F"), unterminated);
-    EXPECT_EQ(registry.ReadString(L"G"), odd);
-    EXPECT_EQ(registry.ReadString(L"H"), L"subst H: C:\\h");
-    EXPECT_EQ(registry.ReadString(L"I"), longPath);
+    EXPECT_EQ(registry.ReadText(L"E").value_or(RegistryText{L"(none)"}).text, expand);
+    EXPECT_EQ(registry.ReadText(L"F").value_or(RegistryText{L"(none)"}).text, unterminated);
+    EXPECT_EQ(registry.ReadText(L"G").value_or(RegistryText{L"(none)"}).text, odd);
+    EXPECT_EQ(registry.ReadText(L"H").value_or(RegistryText{L"(none)"}).text, L"subst H: C:\\h");
+    EXPECT_EQ(registry.ReadText(L"I").value_or(RegistryText{L"(none)"}).text, longPath);
     registry.CloseKey();
 }
 
@@ -265,7 +265,7 @@ TEST_F(RunKeyTest, WithoutAnOpenKeyTheAccessorBehavesAsDocumented) {
     EXPECT_FALSE(registry.ValueExists(L"C"));
     EXPECT_FALSE(registry.DeleteValue(L"C"));
     EXPECT_TRUE(registry.GetValueNames().empty());
-    EXPECT_EQ(registry.ReadString(L"C"), L"");
+    EXPECT_EQ(registry.ReadText(L"C"), std::nullopt);
     try {
         registry.WriteString(L"X", L"subst X: C:\\x");
         FAIL() << "no error raised";
