@@ -57,7 +57,25 @@ trap 'rm -rf "$results"' EXIT
 say "measuring ($ROUNDS rounds)"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -e
-  run() { "$KORVANE_ROOT/scripts/wine-run" "$@"; }
+  # Now and then Wine ends a program at its start, with status 1, before it
+  # writes a byte: such a run is made once more, and said. A failure names
+  # the program.
+  run() {
+    local output status attempt
+    output="$(mktemp)"
+    for attempt in 1 2; do
+      status=0
+      "$KORVANE_ROOT/scripts/wine-run" "$@" > "$output" || status=$?
+      if [ "$status" -eq 0 ] || [ -s "$output" ] || [ "$attempt" -eq 2 ]; then
+        break
+      fi
+      echo "$(basename "$1") ended with status $status before writing anything; starting it again" >&2
+    done
+    cat "$output"
+    rm -f "$output"
+    [ "$status" -eq 0 ] || echo "failed with status $status: $*" >&2
+    return "$status"
+  }
   bin="$1"; rounds="$2"; out="$3"; before="$4"; foreign="$5"; crowded_rounds="$6"
   programs=("$bin/bench/empty_window.exe" "$bin/bench/system_yardstick.exe" "$bin/ui/korvane.exe"
             "$bin/bench/controls_yardstick.exe")

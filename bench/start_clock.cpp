@@ -2,6 +2,8 @@
 
 #include <psapi.h>
 
+#include <cstdio>
+
 #include "platform/handles.h"
 
 namespace korvane::bench {
@@ -50,9 +52,9 @@ bool ShowsPaintedWindow(DWORD processId) {
     return search.visible && search.painted;
 }
 
-}  // namespace
+enum class Outcome { Ready, Ended, NoWindow };
 
-bool TimeStart(const std::wstring& program, StartSample& sample) {
+Outcome TimeOneStart(const std::wstring& program, StartSample& sample) {
     std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -62,13 +64,14 @@ bool TimeStart(const std::wstring& program, StartSample& sample) {
     QueryPerformanceCounter(&start);
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process)) {
-        return false;
+        return Outcome::NoWindow;
     }
     const korvane::unique_kernel_handle processHandle(process.hProcess);
     const korvane::unique_kernel_handle threadHandle(process.hThread);
     bool ready = false;
+    bool ended = false;
     const ULONGLONG deadline = GetTickCount64() + 60000;
-    while (!ready && GetTickCount64() < deadline) {
+    while (!ready && !ended && GetTickCount64() < deadline) {
         // Wine may report a process idle while it waits inside its first
         // showing, before its window is painted: both are asked for. Once
         // idle, it is asked every millisecond, so as not to take the
@@ -76,6 +79,8 @@ bool TimeStart(const std::wstring& program, StartSample& sample) {
         const bool idle = WaitForInputIdle(process.hProcess, 20) == 0;
         ready = idle && ShowsPaintedWindow(process.dwProcessId);
         if (idle && !ready) {
+            // Wine answers for an ended process as for an idle one.
+            ended = WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
             Sleep(1);
         }
     }
@@ -89,7 +94,22 @@ bool TimeStart(const std::wstring& program, StartSample& sample) {
         1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
     sample.peakWorkingSet = memory.PeakWorkingSetSize;
     sample.peakCommit = memory.PeakPagefileUsage;
-    return ready;
+    return ready ? Outcome::Ready : ended ? Outcome::Ended : Outcome::NoWindow;
+}
+
+}  // namespace
+
+bool TimeStart(const std::wstring& program, StartSample& sample) {
+    // Now and then Wine ends a program at its start before it runs a line of
+    // its own: such a start is made once more, and said.
+    for (int attempt = 1;; ++attempt) {
+        const Outcome outcome = TimeOneStart(program, sample);
+        if (outcome != Outcome::Ended || attempt == 2) {
+            return outcome == Outcome::Ready;
+        }
+        std::fwprintf(stderr, L"%ls ended before it showed a window; starting it again\n",
+                      program.c_str());
+    }
 }
 
 bool PointerToCorner() {

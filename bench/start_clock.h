@@ -15,7 +15,8 @@ struct StartSample {
 };
 
 // Starts the program, waits until it shows a painted window and is idle,
-// reads its peak memory and ends it. False when no window came within a minute.
+// reads its peak memory and ends it. A program that ended before it showed a
+// window is started once more. False when no window came within a minute.
 bool TimeStart(const std::wstring& program, StartSample& sample);
 
 // Puts the pointer in the screen's corner, out of every program's way: a
