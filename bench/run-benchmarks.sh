@@ -51,8 +51,9 @@ export WINEPREFIX="$bin/bench-prefix"
 unset KORVANE_SUBST_DOUBLE
 [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
 export KORVANE_ROOT
-results="$(mktemp -d)"
-trap 'rm -rf "$results"' EXIT
+# The raw figures are kept beside the build.
+results="$bin/bench-results"
+rm -rf "$results" && mkdir -p "$results"
 
 say "measuring ($ROUNDS rounds)"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
@@ -153,6 +154,8 @@ def fastest(p):
 ws = {p: statistics.median(plain[p]['ws']) for p in plain}
 commit = {p: statistics.median(plain[p]['commit']) for p in plain}
 ws_over_system = ws[KORVANE] - ws[SYSTEM]
+
+korvane_ms = statistics.median(plain[KORVANE]['ms'].values())
 
 # Per round: the start with the key empty, with the drive names, crowded,
 # and one names-only enumeration of the crowded key.
