@@ -205,10 +205,10 @@ step_rows = [
     ("Process creation until the program's entry (Wine starting a process from the shell, the "
      "loader, the DLLs, the C++ start; each program loads what it imports)", 0, 0),
     ("Common controls (`TApplication::Initialize`; `InitCommonControlsEx`)", 1, 1),
-    ("Main window made (`CreateForm(Form1)` with its `FormCreate`: the window, the two lists made "
-     "and filled, the drive mask; the yardstick: its class and window)", 2, 2),
+    ("Main window made (`CreateForm(Form1)` with its `FormCreate`: the window, the Run key read, "
+     "the two lists made and filled, the drive mask; the yardstick: its class and window)", 2, 2),
     ("Folder and about windows (`CreateForm(Form2)`, `CreateForm(Form3)`: made on first use)", 3, None),
-    ("Main window's showing handler (`FormShow`: the listing of the Run key)", 5, None),
+    ("Main window's showing handler (`FormShow`: the lines of that reading listed)", 5, None),
     ("Main window shown (`ShowWindow`: activation, the focus with the input method's window "
      "and the COM it starts, the frames drawn)", 6, 3),
     ("Messages waiting then handled (the first painting)", 7, 4),
