@@ -97,7 +97,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   run "$bin/bench/listing_bench.exe" measure "$rounds" > "$out/listing"
   run "$bin/bench/listing_bench.exe" clean
   wineserver -k
- ' _ "$bin" "$ROUNDS" "$results" "$before_exe" "$FOREIGN_VALUES" "$CROWDED_ROUNDS"
+' _ "$bin" "$ROUNDS" "$results" "$before_exe" "$FOREIGN_VALUES" "$CROWDED_ROUNDS"
 for f in plain phases yardstick calls yardstick-messages crowded listing; do
   tr -d '\r' < "$results/$f" > "$results/$f.txt"
 done
