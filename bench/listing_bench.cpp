@@ -13,67 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "core/drive_names.h"
+#include "bench/crowded_key.h"
 #include "core/startup_store.h"
 #include "platform/handles.h"
 #include "platform/registry.h"
 
 namespace {
 
-constexpr const wchar_t* kForeignPrefix = L"KorvaneBench";
-
-korvane::unique_hkey OpenRunKey(REGSAM access) {
-    korvane::unique_hkey key;
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::wstring(korvane::RunKeyPath).c_str(), 0, nullptr, 0,
-                    access, nullptr, key.put(), nullptr);
-    return key;
-}
-
-void Populate(int foreignValues) {
-    const korvane::unique_hkey key = OpenRunKey(KEY_ALL_ACCESS);
-    for (int i = 0; i < foreignValues; ++i) {
-        const std::wstring name = kForeignPrefix + std::to_wstring(i);
-        const std::wstring data =
-            L"C:\\Program Files\\Vendor " + std::to_wstring(i) + L"\\agent.exe /background";
-        RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(data.c_str()), DWORD((data.size() + 1) * 2));
-    }
-    for (std::wstring_view name : korvane::DriveNameTable) {
-        const std::wstring data = L"subst " + std::wstring(name) + L": \"C:\\Bench Folders\\" +
-                                  std::wstring(name) + L"\"";
-        RegSetValueExW(key.get(), std::wstring(name).c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(data.c_str()), DWORD((data.size() + 1) * 2));
-    }
-}
-
-void Clean() {
-    korvane::Win32Registry registry;
-    registry.SetRootKey(korvane::RootKey::LocalMachine);
-    registry.OpenKey(korvane::RunKeyPath, false, korvane::KeyAccess::Full);
-    for (const std::wstring& name : registry.GetValueNames()) {
-        if (name.rfind(kForeignPrefix, 0) == 0 || korvane::IsDriveName(name)) {
-            registry.DeleteValue(name);
-        }
-    }
-}
-
-// The least the listing must do: enumerate every value's name.
-std::size_t NamesOnlyLoop() {
-    korvane::unique_hkey key;
-    RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(korvane::RunKeyPath).c_str(), 0, KEY_READ,
-                  key.put());
-    std::size_t total = 0;
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD nameLength = 256;
-        if (RegEnumValueW(key.get(), i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        total += nameLength;
-    }
-    return total;
-}
+using namespace korvane::bench;
 
 // Enumerating every value with its data, as a reader of all the entries does.
 std::size_t DataLoop() {
@@ -117,12 +64,13 @@ double Milliseconds(F work) {
 int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"populate" && argc > 2) {
-        Populate(_wtoi(argv[2]));
+        AddForeignValues(_wtoi(argv[2]));
+        AddDriveValues();
     } else if (command == L"clean") {
-        Clean();
+        RemoveBenchValues();
     } else if (command == L"measure" && argc > 2) {
         const int rounds = std::max(1, _wtoi(argv[2]));
-        std::size_t (*const measures[])() = {NamesOnlyLoop, DataLoop, Listing};
+        std::size_t (*const measures[])() = {EnumerateNamesOnly, DataLoop, Listing};
         Milliseconds(Listing);  // the key's pages in memory before the first round
         for (int round = 0; round < rounds; ++round) {
             double times[3] = {};

@@ -7,21 +7,30 @@
 #  - where Korvane's start-up time goes, timed inside the program step by
 #    step beside the controls yardstick, with the system calls and the
 #    messages of the showing that make the difference;
-#  - start with 10,000 foreign values and all 24 drive names in the Run key,
-#    and the listing against a loop that enumerates the value names only;
+#  - what 10,000 foreign values in the Run key add to the start, against one
+#    enumeration of the key's value names, measured in the same rounds
+#    (crowded_start: Korvane started with the key empty, with the 24 drive
+#    names, and with both those and the foreign values, and the names
+#    enumerated once, in turn each round);
+#  - the listing of that key against a loop that enumerates the value names
+#    only;
 #  - the size of korvane.exe as shipped.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 cd "$KORVANE_ROOT"
 ROUNDS="${ROUNDS:-${RUNS:-21}}"
 # The revision the last round of start-up work began from.
 BEFORE_REVISION="${BEFORE_REVISION:-72f58ba}"
+FOREIGN_VALUES=10000
+# The crowded key's growth is the difference of two starts, with the noise of
+# both: more rounds, so that its median holds still (3 to 5 s a round here).
+CROWDED_ROUNDS="${CROWDED_ROUNDS:-$((2 * ROUNDS - 1))}"
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
 ensure_libjpeg
 say "Windows cross build"
 cmake --preset windows -Dlibjpeg-turbo_DIR="$LIBJPEG_PREFIX/lib/cmake/libjpeg-turbo" >/dev/null
 cmake --build --preset windows --target korvane empty_window system_yardstick controls_yardstick \
-  start_timer listing_bench startup_phases
+  start_timer listing_bench crowded_start startup_phases
 
 bin="$KORVANE_ROOT/build/windows"
 before_exe=""
@@ -42,14 +51,33 @@ export WINEPREFIX="$bin/bench-prefix"
 unset KORVANE_SUBST_DOUBLE
 [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
 export KORVANE_ROOT
-results="$(mktemp -d)"
-trap 'rm -rf "$results"' EXIT
+# The raw figures are kept beside the build.
+results="$bin/bench-results"
+rm -rf "$results" && mkdir -p "$results"
 
 say "measuring ($ROUNDS rounds)"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -e
-  run() { "$KORVANE_ROOT/scripts/wine-run" "$@"; }
-  bin="$1"; rounds="$2"; out="$3"; before="$4"
+  # Now and then Wine ends a program at its start, with status 1, before it
+  # writes a byte: such a run is made once more, and said. A failure names
+  # the program.
+  run() {
+    local output status attempt
+    output="$(mktemp)"
+    for attempt in 1 2; do
+      status=0
+      "$KORVANE_ROOT/scripts/wine-run" "$@" > "$output" || status=$?
+      if [ "$status" -eq 0 ] || [ -s "$output" ] || [ "$attempt" -eq 2 ]; then
+        break
+      fi
+      echo "$(basename "$1") ended with status $status before writing anything; starting it again" >&2
+    done
+    cat "$output"
+    rm -f "$output"
+    [ "$status" -eq 0 ] || echo "failed with status $status: $*" >&2
+    return "$status"
+  }
+  bin="$1"; rounds="$2"; out="$3"; before="$4"; foreign="$5"; crowded_rounds="$6"
   programs=("$bin/bench/empty_window.exe" "$bin/bench/system_yardstick.exe" "$bin/ui/korvane.exe"
             "$bin/bench/controls_yardstick.exe")
   [ -n "$before" ] && programs+=("$before")
@@ -64,20 +92,21 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     run "$phases" calls >> "$out/calls"
     run "$phases" yardstick-messages >> "$out/yardstick-messages"
   done
-  run "$bin/bench/listing_bench.exe" populate 10000
-  run "$bin/bench/start_timer.exe" "$rounds" "${programs[0]}" "${programs[2]}" > "$out/crowded"
+  run "$bin/bench/crowded_start.exe" "$crowded_rounds" "$foreign" "${programs[2]}" > "$out/crowded"
+  run "$bin/bench/listing_bench.exe" populate "$foreign"
   run "$bin/bench/listing_bench.exe" measure "$rounds" > "$out/listing"
   run "$bin/bench/listing_bench.exe" clean
   wineserver -k
-' _ "$bin" "$ROUNDS" "$results" "$before_exe"
+' _ "$bin" "$ROUNDS" "$results" "$before_exe" "$FOREIGN_VALUES" "$CROWDED_ROUNDS"
 for f in plain phases yardstick calls yardstick-messages crowded listing; do
   tr -d '\r' < "$results/$f" > "$results/$f.txt"
 done
 
-python3 - "$results" "$bin/ui/korvane.exe" "$ROUNDS" "$BEFORE_REVISION" <<'PY'
+python3 - "$results" "$bin/ui/korvane.exe" "$ROUNDS" "$BEFORE_REVISION" "$FOREIGN_VALUES" <<'PY'
 import datetime, os, platform, statistics, subprocess, sys
 
 results, exe, rounds, before_revision = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+foreign = int(sys.argv[5])
 LIMIT_BYTES = 512 * 1024
 
 def rows(name):
@@ -126,10 +155,25 @@ ws = {p: statistics.median(plain[p]['ws']) for p in plain}
 commit = {p: statistics.median(plain[p]['commit']) for p in plain}
 ws_over_system = ws[KORVANE] - ws[SYSTEM]
 
-crowded = starts('crowded')
-crowded_vs_empty = ratio(crowded, 1, 0)
-crowded_ms = statistics.median(crowded[1]['ms'].values())
 korvane_ms = statistics.median(plain[KORVANE]['ms'].values())
+
+# Per round: the start with the key empty, with the drive names, crowded,
+# and one names-only enumeration of the crowded key.
+crowded = [[float(v) for v in row[1:]] for row in rows('crowded')]
+key_empty_ms, key_drives_ms, key_crowded_ms, enumeration_ms = (
+    statistics.median(r[i] for r in crowded) for i in range(4))
+growth = quartiles([r[2] - r[1] for r in crowded])
+growth_from_empty = quartiles([r[2] - r[0] for r in crowded])
+lines_cost = quartiles([r[1] - r[0] for r in crowded])
+growth_vs_names = quartiles([(r[2] - r[1]) / r[3] for r in crowded])
+growth_from_empty_vs_names = quartiles([(r[2] - r[0]) / r[3] for r in crowded])
+crowded_vs_empty_key = quartiles([r[2] / r[0] for r in crowded])
+# The same figures as docs/benchmarks.md gave them at revision 6b03b8d, before
+# the start read the key once: the crowded start (the 24 drive names and
+# 10,000 foreign values) less the start with the key empty, and the
+# names-only loop, each the median of its own run.
+EARLIER_REVISION = '6b03b8d'
+EARLIER_GROWTH_MS, EARLIER_NAMES_MS = 519.9, 230.5
 
 listing = [[float(v) for v in row] for row in rows('listing')]
 names_ms = statistics.median(r[0] for r in listing)
@@ -161,10 +205,10 @@ step_rows = [
     ("Process creation until the program's entry (Wine starting a process from the shell, the "
      "loader, the DLLs, the C++ start; each program loads what it imports)", 0, 0),
     ("Common controls (`TApplication::Initialize`; `InitCommonControlsEx`)", 1, 1),
-    ("Main window made (`CreateForm(Form1)` with its `FormCreate`: the window, the two lists made "
-     "and filled, the drive mask; the yardstick: its class and window)", 2, 2),
+    ("Main window made (`CreateForm(Form1)` with its `FormCreate`: the window, the Run key read, "
+     "the two lists made and filled, the drive mask; the yardstick: its class and window)", 2, 2),
     ("Folder and about windows (`CreateForm(Form2)`, `CreateForm(Form3)`: made on first use)", 3, None),
-    ("Main window's showing handler (`FormShow`: the listing of the Run key)", 5, None),
+    ("Main window's showing handler (`FormShow`: the lines of that reading listed)", 5, None),
     ("Main window shown (`ShowWindow`: activation, the focus with the input method's window "
      "and the COM it starts, the frames drawn)", 6, 3),
     ("Messages waiting then handled (the first painting)", 7, 4),
@@ -213,6 +257,7 @@ def met(ok):
 def within(q, limit):
     return round(q[1], 2) <= limit
 
+LISTING_LIMIT = GROWTH_LIMIT = 1.10
 goal_rows = [
     ("Start to idle main window, against the empty window", "at most 1.20x",
      spread(vs_empty), met(within(vs_empty, 1.20))),
@@ -220,8 +265,10 @@ goal_rows = [
      spread(vs_system), met(within(vs_system, 1.15))),
     ("Start to idle main window, against the controls yardstick", "at most 1.08x",
      spread(vs_controls), met(within(vs_controls, 1.08))),
-    ("Listing of the crowded key, against the names-only loop", "at most 1.1x",
-     spread(list_vs_names), met(within(list_vs_names, 1.10))),
+    ("Listing of the crowded key, against the names-only loop", f"at most {LISTING_LIMIT:.1f}x",
+     spread(list_vs_names), met(within(list_vs_names, LISTING_LIMIT))),
+    (f"Start's growth with {foreign:,} foreign values, against one names-only enumeration",
+     f"at most {GROWTH_LIMIT:.1f}x", spread(growth_vs_names), met(within(growth_vs_names, GROWTH_LIMIT))),
     ("`korvane.exe` as shipped, before any signature", "at most 512 KiB",
      f"{size / 1024:.0f} KiB", met(size <= LIMIT_BYTES)),
     ("Peak working set, over the system yardstick", "at most 2048 KiB",
@@ -334,17 +381,63 @@ w(f"**What holds the rest.** Korvane's own work is {own[1] - yardstick_own[1]:.1
   f"round trip to the Wine server is a call inside the process, and the theme's pictures are "
   f"shared between processes and loaded already.\n")
 w("## A crowded Run key\n")
-w("The Run key holds 10,000 values of other programs and all 24 drive names with `subst` commands.\n")
+w(f"The crowded key holds {foreign:,} values of other programs and all 24 drive names with "
+  f"`subst` commands for folders that are not there. Its goals: the start grows with the "
+  f"{foreign:,} foreign values by at most {GROWTH_LIMIT:.1f}x one names-only enumeration of the "
+  f"same key, and the listing costs at most {LISTING_LIMIT:.1f}x the names-only loop.\n")
+w("### The start\n")
+w(f"`bench/crowded_start.cpp` starts Korvane three times a round, timed as above: with the key "
+  f"holding none of the benchmark's values, with the 24 drive names only, and crowded; and in "
+  f"the same round it enumerates the crowded key's value names once in its own process "
+  f"(`RegOpenKeyExW`, then `RegEnumValueW` over every value, names only), timed by a clock around "
+  f"it. The key is changed between the measures, never during one; the crowded start and the "
+  f"enumeration come one after the other, and the order of the three parts turns from round to "
+  f"round ({len(crowded)} rounds, one untimed round before them). The start's growth with the "
+  f"foreign values is the crowded start less the start with the drive names only, taken within "
+  f"each round and set against that round's enumeration; shown as the median with the middle "
+  f"half of the rounds in brackets.\n")
 w("| Measure | Median ms |")
 w("|---|---|")
-w(f"| Korvane start, crowded key (24 lines listed) | {crowded_ms:.1f} |")
+w(f"| Korvane start, key empty | {key_empty_ms:.1f} |")
+w(f"| Korvane start, the 24 drive names (24 lines listed) | {key_drives_ms:.1f} |")
+w(f"| Korvane start, the 24 drive names and {foreign:,} foreign values (24 lines listed) | "
+  f"{key_crowded_ms:.1f} |")
+w(f"| One names-only enumeration of the crowded key | {enumeration_ms:.1f} |")
+w("")
+w(f"Beside the figures before the start read the key once (`docs/benchmarks.md` at revision "
+  f"{EARLIER_REVISION}, where the crowded start, the start with the key empty and the names-only "
+  f"loop were each the median of its own run, not taken in the same rounds):\n")
+w("| Measure | Before | Today |")
+w("|---|---|---|")
+w(f"| Start's growth with the {foreign:,} foreign values (crowded against the drive names only), "
+  f"ms | - | {ms(growth)} |")
+w(f"| Start's growth, crowded key against the empty key, ms | {EARLIER_GROWTH_MS:.1f} | "
+  f"{ms(growth_from_empty)} |")
+w(f"| One names-only enumeration of the crowded key, ms | {EARLIER_NAMES_MS:.1f} | "
+  f"{enumeration_ms:.1f} |")
+w(f"| Growth with the foreign values, against the enumeration (the goal, at most "
+  f"{GROWTH_LIMIT:.1f}x) | - | {spread(growth_vs_names)} |")
+w(f"| Growth against the empty key, against the enumeration | "
+  f"{EARLIER_GROWTH_MS / EARLIER_NAMES_MS:.2f}x (from the medians) | "
+  f"{spread(growth_from_empty_vs_names)} |")
+w("")
+w(f"So the {foreign:,} foreign values add {spread(growth_vs_names)} one names-only enumeration to "
+  f"the start, where they used to add about {EARLIER_GROWTH_MS / EARLIER_NAMES_MS:.1f}x: the start "
+  f"enumerates the key's names once, reads the values named by a drive name each alone and opens "
+  f"the marks' key once. The 24 drive entries themselves add {ms(lines_cost)} ms to the start with "
+  f"the key empty (their 24 values read, each drive looked for, the lines listed and the window "
+  f"shown wide); the crowded start takes {spread(crowded_vs_empty_key)} the start with the key "
+  f"empty.\n")
+w("### The listing\n")
+w("| Measure | Median ms |")
+w("|---|---|")
 w(f"| Names-only loop: `RegEnumValueW` over every value, names only | {names_ms:.1f} |")
 w(f"| Loop over every value with its data | {data_ms:.1f} |")
 w(f"| Korvane's listing of the same key (`ListRecordedMappings`) | {list_ms:.1f} |")
 w("")
-w(f"The listing costs {spread(list_vs_names)} the names-only loop (and {spread(list_vs_data)} the "
-  f"loop that also reads every value's data); the crowded key adds {crowded_ms - korvane_ms:.1f} ms "
-  f"to Korvane's start, which then takes {spread(crowded_vs_empty)} the empty window's.\n")
+w(f"`bench/listing_bench.cpp`, the three in turn in one process, {len(listing)} rounds: the listing "
+  f"costs {spread(list_vs_names)} the names-only loop (and {spread(list_vs_data)} the loop that "
+  f"also reads every value's data).\n")
 w("## Size\n")
 w(f"`korvane.exe` as shipped (static, Release, stripped; the installer, the zip and the MSI "
   f"package carry this file, signed in a release; the signature is not counted, as a real "
