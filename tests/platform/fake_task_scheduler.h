@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "platform/ole_scope.h"
+#include "task_double.h"
 
 namespace korvane::testing {
 
@@ -98,38 +99,6 @@ class FakeTaskScheduler {
         }
         HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
                                          EXCEPINFO*, UINT*) override {
-            return E_NOTIMPL;
-        }
-    };
-
-    // The task a registration hands back: like Wine's, it keeps no access
-    // list, and answers nothing else either.
-    class RegisteredTask : public Dispatch<IRegisteredTask> {
-      public:
-        using Dispatch::Dispatch;
-        HRESULT STDMETHODCALLTYPE get_Name(BSTR*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE get_Path(BSTR*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE get_State(TASK_STATE*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE get_Enabled(VARIANT_BOOL*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE put_Enabled(VARIANT_BOOL) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Run(VARIANT, IRunningTask**) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE RunEx(VARIANT, LONG, LONG, BSTR, IRunningTask**) override {
-            return E_NOTIMPL;
-        }
-        HRESULT STDMETHODCALLTYPE GetInstances(LONG, IRunningTaskCollection**) override {
-            return E_NOTIMPL;
-        }
-        HRESULT STDMETHODCALLTYPE get_LastRunTime(DATE*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE get_LastTaskResult(LONG*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE get_NumberOfMissedRuns(LONG*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE get_NextRunTime(DATE*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE get_Definition(ITaskDefinition**) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE get_Xml(BSTR*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE GetSecurityDescriptor(LONG, BSTR*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE SetSecurityDescriptor(BSTR, LONG) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Stop(LONG) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE GetRunTimes(const LPSYSTEMTIME, const LPSYSTEMTIME, DWORD*,
-                                              LPSYSTEMTIME*) override {
             return E_NOTIMPL;
         }
     };
@@ -225,7 +194,13 @@ class FakeTaskScheduler {
     HRESULT registration_;
     std::set<std::wstring> tasks_;
     int registrations_ = 0;
-    RegisteredTask registeredTask_{*this};
+    // The task a registration hands back: like Wine's, it keeps no access list.
+    TaskDouble registeredTask_ = [] {
+        TaskDouble task;
+        task.setAnswer = E_NOTIMPL;
+        task.readAnswer = E_NOTIMPL;
+        return task;
+    }();
     Folder folder_{*this};
     Service service_{*this};
     Factory factory_{*this};
