@@ -196,16 +196,7 @@ void StartupStore::ListRecordedMappings(
 }
 
 std::uint32_t StartupStore::EntryNameMask() {
-    KeyScope scope(registry_);
-    registry_.SetRootKey(RootKey::LocalMachine);
-    registry_.OpenKey(RunKeyPath, false, KeyAccess::Read);
-    std::vector<std::wstring> names;
-    for (const std::wstring& name : registry_.GetValueNames()) {
-        if (IsDriveName(UpperAscii(name))) {
-            names.push_back(name);
-        }
-    }
-    return MaskOfDriveLetters(names);
+    return ReadEntries().namedMask;
 }
 
 std::optional<RecordedMapping> StartupStore::RecordedMappingOf(const std::wstring& letter) {
